@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a task needs, or says exactly how to when not root.
+# Usage: scripts/install-deps.sh build|run|test|windows
+set -euo pipefail
+
+build=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxext-dev)
+run=(xvfb xdotool xclip imagemagick x11-utils)
+test=(libgtest-dev libbenchmark-dev openbox)
+windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 icoutils)
+
+case "${1:-}" in
+  build) want=("${build[@]}") ;;
+  run) want=("${build[@]}" "${run[@]}") ;;
+  test) want=("${build[@]}" "${run[@]}" "${test[@]}") ;;
+  windows) want=("${build[@]}" "${run[@]}" "${test[@]}" "${windows[@]}") ;;
+  *) echo "usage: $0 build|run|test|windows" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Pixelmoth needs these Debian packages: ${missing[*]}" >&2
+  echo "Install them as root with:" >&2
+  echo "  apt-get update && $cmd" >&2
+  exit 1
+fi
+echo "Installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+# shellcheck disable=SC2086
+$cmd -qq
