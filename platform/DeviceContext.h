@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/Geometry.h"
+#include "core/ImageView.h"
+
+// A drawing surface the canvas draws on and reads from: a bitmap's pixels, a form's retained
+// client surface, or the screen. HDC is a pointer to one; contexts made by GetWindowDC are owned
+// by the platform until ReleaseDC.
+class DeviceContext {
+public:
+    virtual ~DeviceContext() = default;
+
+    // The pixels drawing writes to; empty for a context that cannot be drawn on.
+    virtual core::ImageView Surface() = 0;
+    // The pixels as the source of a copy, up to date now (the screen context captures here).
+    virtual core::ImageView SourcePixels() { return Surface(); }
+    // Where drawing may land, in the context's coordinates: the surface, narrowed to the area of
+    // the paint request being served, if any.
+    virtual core::Rect ClipRect() = 0;
+    // Whether a pixel read at `p` succeeds: inside the drawable area and, on a form, not over one
+    // of its native child controls.
+    virtual bool IsReadable(core::Point p) = 0;
+    // Drawing changed `area` (already clipped); a window context presents it.
+    virtual void Changed(core::Rect /*area*/) {}
+};
+
+using HDC = DeviceContext*;
