@@ -52,26 +52,26 @@ public:
     // Pointer events over the client area, or anywhere while this window holds the capture.
     // Points are client coordinates and may be negative or beyond the client area while captured.
     // `doubleClick` marks the second press of a double click.
-    virtual void OnMouseDown(TMouseButton button, TShiftState shift, core::Point client, bool doubleClick) = 0;
-    virtual void OnMouseMove(TShiftState shift, core::Point client) = 0;
-    virtual void OnMouseUp(TMouseButton button, TShiftState shift, core::Point client) = 0;
+    virtual void HandleMouseDown(TMouseButton button, TShiftState shift, core::Point client, bool doubleClick) = 0;
+    virtual void HandleMouseMove(TShiftState shift, core::Point client) = 0;
+    virtual void HandleMouseUp(TMouseButton button, TShiftState shift, core::Point client) = 0;
     // The pointer is no longer over the window's own client surface (it left the window or went
     // over a native child control). Not sent while the window holds the capture.
-    virtual void OnMouseLeave() = 0;
+    virtual void HandleMouseLeave() = 0;
     // The system took the capture away (another window, a message box).
-    virtual void OnCaptureLost() = 0;
+    virtual void HandleCaptureLost() = 0;
 
     // Part of the client area needs drawing: the library redraws its retained surface there and
     // presents it. `area` is in client coordinates.
-    virtual void OnPaintRequest(core::Rect area) = 0;
+    virtual void HandlePaintRequest(core::Rect area) = 0;
     // The user asked to close the window (close box, system menu, keyboard).
-    virtual void OnCloseRequest() = 0;
+    virtual void HandleCloseRequest() = 0;
     // A native button was clicked, by mouse or keyboard.
-    virtual void OnButtonClick(ControlId button) = 0;
+    virtual void HandleButtonClick(ControlId button) = 0;
     // The window became active.
-    virtual void OnActivate() = 0;
+    virtual void HandleActivate() = 0;
     // The backend learned the real frame of the window (window managers add it late).
-    virtual void OnFrameChanged() = 0;
+    virtual void HandleFrameChanged() = 0;
 };
 
 // The desktop under the class library: the real one (Qt on X11, Win32) or a simulated one.
@@ -137,6 +137,7 @@ public:
 
 // The backend the class library talks to; set once by the program's entry or a test.
 Backend& CurrentBackend();
+bool HasCurrentBackend();
 void SetCurrentBackend(Backend* backend);
 
 }  // namespace platform
