@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -16,6 +17,7 @@ public:
 
 class TPersistent;
 class TComponent;
+class DescriptionRoot;
 
 // The platform's errors. Every error raised inside an event handler reaches the application's
 // handler, which shows Message() and carries on.
@@ -67,9 +69,9 @@ struct PropertyValue {
 };
 
 // What a property write may need beyond the value: the root of the description, where
-// handlers are looked up by name.
+// handlers are looked up by name. Empty when the object being read has no such root.
 struct LoadContext {
-    TComponent* root = nullptr;
+    DescriptionRoot* root = nullptr;
 };
 
 // One published property. `read` gives the value as the writer spells it; `write` sets it from a
@@ -102,4 +104,13 @@ struct ClassInfo {
 class TPersistent : public TObject {
 public:
     virtual const ClassInfo& GetClassInfo() const = 0;
+
+    // The root method an event property was bound to by name, so that a writer can name it again;
+    // empty when the handler was not bound from a description. A handler assigned from code later
+    // does not clear it: only the handler being empty tells the writer to leave the event out.
+    std::string BoundMethodName(const std::string& eventProperty) const;
+    void SetBoundMethodName(const std::string& eventProperty, std::string methodName);
+
+private:
+    std::map<std::string, std::string, std::less<>> boundMethodNames_;
 };
