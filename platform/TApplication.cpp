@@ -3,6 +3,9 @@
 #include <new>
 
 #include "platform/Backend.h"
+#include "platform/ClassRegistry.h"
+#include "platform/TButton.h"
+#include "platform/TEdit.h"
 #include "platform/TControl.h"
 #include "platform/TForm.h"
 
@@ -10,6 +13,8 @@ TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
 void InitPlatform() {
+    ClassRegistry::Global().Register(TEdit::StaticClassInfo());
+    ClassRegistry::Global().Register(TButton::StaticClassInfo());
     if (Application == nullptr) Application = new TApplication(nullptr);
     if (Screen == nullptr) Screen = new TScreen(nullptr);
 }

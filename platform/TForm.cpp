@@ -139,7 +139,7 @@ void TCustomForm::ProcessPendingPaint() {
 void TCustomForm::PaintArea(TRect area) {
     area = area.Intersected(ClientRect());
     if (area.IsEmpty()) return;
-    FillRect(SurfaceView(), area, ColorToPixel(Color()), area);
+    platform::FillRect(SurfaceView(), area, ColorToPixel(Color()), area);
     dc_->Changed(area);
     paintClip_ = area;
     Application->Protect([&] { Paint(); });
@@ -213,6 +213,9 @@ void TCustomForm::HandleMouseMove(TShiftState shift, core::Point client) {
     pointer_ = client;
     pointerOverSurface_ = ClientRect().Contains(client);
     TControl* target = captureControl_ != nullptr ? captureControl_ : ControlAt(client);
+    // The pointer takes the shape of the control it is over; a drag keeps the shape it began with.
+    if (captureControl_ == nullptr && target != nullptr && window_ != 0)
+        platform::CurrentBackend().SetPointerShape(window_, target->Cursor());
     if (target == this) {
         Application->Protect([&] {
             if (OnMouseMove) OnMouseMove(this, shift, client.x, client.y);
@@ -304,7 +307,7 @@ void TCustomForm::BeforeDestruction() {
     });
 }
 
-void TCustomForm::ReadDescription(const std::string& text) { LoadDescription(*this, text); }
+void TCustomForm::ReadDescription(const std::string& text) { FormLoader().Load(text, *this); }
 
 DescribedComponent& TCustomForm::CreateOwnedComponent(const ClassInfo& info, DescribedComponent& parent) {
     if (!info.create) throw Exception("Class " + info.name + " cannot be created");

@@ -23,6 +23,7 @@ std::unique_ptr<TBitmap> NewImage(std::int32_t width, std::int32_t height) {
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
     PublishField("Edit1", Edit1);
     PublishField("Button1", Button1);
+    PublishField("LnkLabel1", LnkLabel1);
     PublishMethod("FormCreate", TNotifyEvent([this](TObject* s) { FormCreate(s); }));
     PublishMethod("FormDestroy", TNotifyEvent([this](TObject* s) { FormDestroy(s); }));
     PublishMethod("FormPaint", TNotifyEvent([this](TObject* s) { FormPaint(s); }));
@@ -139,4 +140,9 @@ void TForm1::BuildPreview() {
 
 void TForm1::UpdateZoom() {
     if (SnapshotBitmap && ZoomBitmap) core::ExtractMagnifier(SnapshotBitmap->View(), ZoomLeft, ZoomTop, ZoomBitmap->View());
+}
+
+const ClassInfo& TForm1::StaticClassInfo() {
+    static const ClassInfo info{"TForm1", &TForm::StaticClassInfo(), {}, {}};
+    return info;
 }

@@ -1,0 +1,120 @@
+#include "SimWindowFixture.h"
+
+#include "core/Magnifier.h"
+#include "core/Preview.h"
+#include "platform/WinApi.h"
+#include "ui/pixelmoth.h"
+
+namespace {
+
+struct ScreenCase {
+    core::Size screen;
+    core::Size window;
+    core::Size preview;
+};
+
+class WindowSizeTest : public SimWindowTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(WindowSizeTest, WindowAndImagesFollowTheScreen) {
+    const ScreenCase& c = GetParam();
+    Start(c.screen);
+    EXPECT_EQ(Form1->Width(), c.window.width);
+    EXPECT_EQ(Form1->Height(), c.window.height);
+    EXPECT_EQ(Form1->Left(), 202);
+    EXPECT_EQ(Form1->Top(), 152);
+    EXPECT_EQ(Form1->Snapshot()->Width(), c.screen.width);
+    EXPECT_EQ(Form1->Snapshot()->Height(), c.screen.height);
+    EXPECT_EQ(Form1->Preview()->Width(), c.preview.width);
+    EXPECT_EQ(Form1->Preview()->Height(), c.preview.height);
+    EXPECT_EQ(Form1->Zoom()->Width(), 120);
+    EXPECT_EQ(Form1->Zoom()->Height(), 120);
+    const auto* window = desktop->FindWindow(Form1->WindowHandle());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->outer, core::Rect::FromLTRB(202, 152, 202 + c.window.width, 152 + c.window.height));
+    EXPECT_EQ(Form1->Snapshot()->PixelFormat(), pf32bit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowSizeTest,
+                         ::testing::Values(ScreenCase{{1024, 768}, {607, 336}, {341, 256}},
+                                           ScreenCase{{1280, 1024}, {777, 421}, {426, 341}},
+                                           ScreenCase{{1920, 1080}, {1010, 440}, {640, 360}},
+                                           ScreenCase{{800, 600}, {476, 280}, {266, 200}},
+                                           ScreenCase{{1366, 768}, {721, 336}, {455, 256}}));
+
+class StartupTest : public SimWindowTest {};
+
+TEST_F(StartupTest, FirstSnapshotIsTheWholeScreenWithoutTheWindow) {
+    Start({301, 200});
+    const core::ImageView snapshot = Form1->Snapshot()->View();
+    // The window stands on screen now; the snapshot was taken before it was.
+    std::vector<std::uint32_t> screenNow = desktop->ComposeScreen();
+    bool windowOnScreen = false;
+    for (std::int32_t y = 0; y < 200; ++y)
+        for (std::int32_t x = 0; x < 301; ++x) {
+            ASSERT_EQ(snapshot.Row(y)[x] & 0xFFFFFF, TestPattern(x, y) & 0xFFFFFF) << x << "," << y;
+            windowOnScreen |= screenNow[static_cast<std::size_t>(y * 301 + x)] != TestPattern(x, y);
+        }
+    EXPECT_TRUE(windowOnScreen);
+}
+
+TEST_F(StartupTest, PreviewAndMagnifierAreMadeFromTheFirstSnapshot) {
+    Start({1366, 768});
+    TBitmap expectedPreview;
+    expectedPreview.SetSize(455, 256);
+    core::BuildPreviewScalar(Form1->Snapshot()->View(), expectedPreview.View());
+    TBitmap expectedZoom;
+    expectedZoom.SetSize(120, 120);
+    core::ExtractMagnifier(Form1->Snapshot()->View(), 0, 0, expectedZoom.View());
+    for (std::int32_t y = 0; y < 256; ++y)
+        for (std::int32_t x = 0; x < 455; ++x)
+            ASSERT_EQ(Form1->Preview()->View().Row(y)[x], expectedPreview.View().Row(y)[x]) << x << "," << y;
+    for (std::int32_t y = 0; y < 120; ++y)
+        for (std::int32_t x = 0; x < 120; ++x)
+            ASSERT_EQ(Form1->Zoom()->View().Row(y)[x], expectedZoom.View().Row(y)[x]) << x << "," << y;
+    EXPECT_EQ(Form1->Zoom()->View().Row(5)[7] & 0xFFFFFF, TestPattern(7, 5) & 0xFFFFFF);
+}
+
+TEST_F(StartupTest, FirstShowLeavesTheReadoutEmptyWithTheFocus) {
+    Start({1024, 768});
+    EXPECT_EQ(Readout(), "");
+    EXPECT_EQ(desktop->FocusedControl(), Form1->Edit1->NativeControl());
+    EXPECT_FALSE(Form1->IsTracking());
+    EXPECT_EQ(Form1->ZoomOrigin(false), 0);
+    EXPECT_EQ(Form1->ZoomOrigin(true), 0);
+    EXPECT_EQ(Application->Title(), "Pixelmoth");
+    EXPECT_EQ(Form1->Caption(), "Pixelmoth");
+    EXPECT_EQ(Form1->Edit1->BoundsRect(), core::Rect::FromLTRB(88, 8, 209, 29));
+    EXPECT_TRUE(Form1->Edit1->ReadOnly());
+    EXPECT_EQ(Form1->Button1->BoundsRect(), core::Rect::FromLTRB(8, 8, 83, 33));
+    EXPECT_EQ(Form1->Button1->Caption(), "actualize");
+    EXPECT_EQ(Form1->BorderStyle(), bsSingle);
+    EXPECT_TRUE(desktop->MessageBoxes().empty());
+    EXPECT_EQ(platform::OutstandingWindowDCs(), 1u);
+}
+
+// The program's own main module, run to the end: a pick, then the close box.
+TEST(ProgramRun, PicksThenClosesWithExitCodeZeroAndGivesTheContextBack) {
+    sim::SimDesktop desktop({1024, 768});
+    desktop.PaintDesktop(TestPattern);
+    platform::SetCurrentBackend(&desktop);
+    std::string picked;
+    int destroyedWindows = 0;
+    desktop.SetSession([&] {
+        platform::WindowId window = Form1->WindowHandle();
+        desktop.MoveMouse(desktop.ClientToScreen(window, {10, 50}));
+        desktop.Click();
+        picked = Form1->Edit1->Text();
+        EXPECT_EQ(platform::OutstandingWindowDCs(), 1u);
+        desktop.CloseWindow(window);
+        destroyedWindows = desktop.QuitRequested() ? 1 : 0;
+    });
+    EXPECT_EQ(RunPixelmoth(), 0);
+    platform::SetCurrentBackend(nullptr);
+    EXPECT_EQ(picked, ReadoutOf(TestPattern(30, 30)));
+    EXPECT_EQ(destroyedWindows, 1);
+    EXPECT_EQ(platform::OutstandingWindowDCs(), 0u);
+    EXPECT_TRUE(desktop.MessageBoxes().empty());
+    EXPECT_EQ(Application, nullptr);
+}
+
+}  // namespace
