@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "core/Magnifier.h"
@@ -39,6 +40,8 @@ struct Origin {
     std::string name;
     std::int32_t left;
     std::int32_t top;
+
+    friend void PrintTo(const Origin& c, std::ostream* os) { *os << c.name; }
 };
 
 class CanvasMagnifierTest : public testing::TestWithParam<Origin> {};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,8 @@ struct CanvasCall {
     std::string name;
     std::function<void(TCanvas&, TBitmap&)> draw;
     std::function<Rect(core::ImageView, core::ImageView, Rect)> reference;
+
+    friend void PrintTo(const CanvasCall& c, std::ostream* os) { *os << c.name; }
 };
 
 class CanvasDrawingTest : public testing::TestWithParam<CanvasCall> {};

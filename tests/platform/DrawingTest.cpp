@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct StretchCase {
     Rect clip = kNoClip;
     RowOrder destinationOrder = RowOrder::TopDown;
     RowOrder sourceOrder = RowOrder::TopDown;
+
+    friend void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // What StretchCopy must produce, computed one pixel at a time straight from the rule.
@@ -216,6 +219,8 @@ struct ShapeCase {
     Shape shape;
     Rect rect;
     Rect clip = kNoClip;
+
+    friend void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 constexpr core::Size kShapeImage{11, 7};
