@@ -35,6 +35,12 @@ private:
         if (lexer_.Peek().kind != kind) Fail(lexer_.Peek(), "expected " + what + ", found " + Shown(lexer_.Peek()));
         return lexer_.Take();
     }
+    // A name in an object's header; the keywords cannot be one, so a missing name is reported as such.
+    std::string ExpectName(const std::string& what) {
+        const DescriptionToken& next = lexer_.Peek();
+        if (IsWord(next, "end") || IsWord(next, "object")) Fail(next, "expected " + what + ", found " + Shown(next));
+        return Expect(Kind::Identifier, what).text;
+    }
     void ExpectSymbol(char symbol, const std::string& context) {
         if (!IsSymbol(lexer_.Peek(), symbol))
             Fail(lexer_.Peek(), "expected '"s + std::string(1, symbol) + "' " + context + ", found " + Shown(lexer_.Peek()));
@@ -48,9 +54,9 @@ private:
             Fail(header, "objects are nested too deeply (more than "s + std::to_string(DescriptionParser::kMaxNesting) + " levels)");
         DescriptionObject object;
         object.line = lexer_.Take().line;
-        object.instanceName = Expect(Kind::Identifier, "an object name after 'object'").text;
+        object.instanceName = ExpectName("an object name after 'object'");
         ExpectSymbol(':', "after the object name");
-        object.className = Expect(Kind::Identifier, "a class name after ':'").text;
+        object.className = ExpectName("a class name after ':'");
 
         for (;;) {
             const DescriptionToken& next = lexer_.Peek();
@@ -90,6 +96,8 @@ private:
                 value.integer = token.integer;
                 return value;
             case Kind::Identifier:
+                // A missing value would otherwise swallow the keyword that follows it.
+                if (token.text == "end" || token.text == "object") break;
                 value.kind = PropertyValue::Kind::Identifier;
                 value.text = std::move(token.text);
                 return value;

@@ -72,7 +72,7 @@ private:
         AtLine(description.line, "cannot create " + description.className + ": ",
                [&] { child = &owner_->CreateOwnedComponent(*info, parent); });
         BeginLoading(*child);
-        AtLine(description.line, "", [&] {
+        AtLine(description.line, "component '" + description.instanceName + "': ", [&] {
             child->SetDescribedName(description.instanceName);
             owner_->AssignField(description.instanceName, *child);
         });
