@@ -22,19 +22,18 @@ constexpr std::int32_t BlocksPerStep = 8;
 // blocks and one pixel before it for the odd ones, so a step reads exactly its 24 columns.
 constexpr std::int32_t WindowStart[4] = {0, 2, 6, 8};
 
-// Gathers a block's three pixels per channel, [B0 B1 B2 - G0 G1 G2 - R0 R1 R2 - - - - -],
-// with zeros in place of the fourth bytes and the gaps; `skip` is 4 when the block starts at
-// the window's second pixel.
-__m256i BlockGather(char skip) {
-    const char z = -128;  // a set top bit makes the shuffle write 0
-    const char s = skip;
-    return _mm256_setr_epi8(static_cast<char>(0 + s), static_cast<char>(4 + s), static_cast<char>(8 + s), z,
-                            static_cast<char>(1 + s), static_cast<char>(5 + s), static_cast<char>(9 + s), z,
-                            static_cast<char>(2 + s), static_cast<char>(6 + s), static_cast<char>(10 + s), z, z, z, z,
-                            z, static_cast<char>(0 + s), static_cast<char>(4 + s), static_cast<char>(8 + s), z,
-                            static_cast<char>(1 + s), static_cast<char>(5 + s), static_cast<char>(9 + s), z,
-                            static_cast<char>(2 + s), static_cast<char>(6 + s), static_cast<char>(10 + s), z, z, z, z,
-                            z);
+// Gathers a block's three pixels per channel, [B0 B1 B2 - G0 G1 G2 - R0 R1 R2 - - - - -] in
+// each lane, with zeros for the gaps, so the fourth bytes never reach a sum. `firstPixel` is 1
+// when the block starts at the window's second pixel.
+__m256i BlockGather(int firstPixel) {
+    constexpr char Zero = -128;  // a set top bit makes the shuffle write 0
+    alignas(32) char order[32];
+    for (int lane = 0; lane < 2; ++lane)
+        for (int channel = 0; channel < 4; ++channel)
+            for (int pixel = 0; pixel < 4; ++pixel)
+                order[16 * lane + 4 * channel + pixel] =
+                    channel < 3 && pixel < 3 ? static_cast<char>(4 * (firstPixel + pixel) + channel) : Zero;
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(order));
 }
 
 // Byte weights matching BlockGather: (left, centre) and (right, gap) per channel.
@@ -47,7 +46,7 @@ __m256i RowWeights(std::int32_t side, std::int32_t centre) {
 
 struct Constants {
     __m256i gatherEven = BlockGather(0);
-    __m256i gatherOdd = BlockGather(4);
+    __m256i gatherOdd = BlockGather(1);
     __m256i outerWeights = RowWeights(ReducedCornerWeight, ReducedEdgeWeight);
     __m256i middleWeights = RowWeights(ReducedEdgeWeight, ReducedCentreWeight);
     __m256i ones = _mm256_set1_epi16(1);

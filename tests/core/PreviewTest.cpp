@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "core/Preview.h"
@@ -68,7 +69,8 @@ const BlockCase BlockCases[] = {
 class CorePreviewBlock : public testing::TestWithParam<std::tuple<PreviewVariant, BlockCase>> {};
 
 TEST_P(CorePreviewBlock, ReducesToTheTruncatedWeightedMean) {
-    const auto& [variant, testCase] = GetParam();
+    const PreviewVariant& variant = std::get<0>(GetParam());
+    const BlockCase& testCase = std::get<1>(GetParam());
     if (!VariantRunsHere(variant)) GTEST_SKIP() << "the processor lacks AVX2";
     TestImage source(3 * RepeatedBlocks, 3, RowOrder::BottomUp);
     source.FillWith([&](std::int32_t x, std::int32_t y) { return testCase.block[y][x % 3]; });
