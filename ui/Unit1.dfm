@@ -21,6 +21,24 @@ object Form1: TForm1
   OnPaint = FormPaint
   PixelsPerInch = 96
   TextHeight = 13
+  object LnkLabel1: TLnkLabel
+    Left = 224
+    Top = 16
+    Width = 137
+    Height = 13
+    Cursor = crHandPoint
+    Font.Charset = DEFAULT_CHARSET
+    Font.Color = clBlue
+    Font.Height = -11
+    Font.Name = 'MS Sans Serif'
+    Font.Style = [fsUnderline]
+    Caption = 'author: Tamsenholt'
+    Transparent = True
+    Link = 'https://tamsenholt.example/'
+    EnterFontColor = clRed
+    LeaveFontColor = clBlue
+    VisitedColor = clNavy
+  end
   object Edit1: TEdit
     Left = 88
     Top = 8

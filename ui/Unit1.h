@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/LnkLabel.h"
 #include "platform/TBitmap.h"
 #include "platform/TButton.h"
 #include "platform/TCanvas.h"
@@ -20,6 +21,7 @@ public:
 
     TEdit* Edit1 = nullptr;
     TButton* Button1 = nullptr;
+    TLnkLabel* LnkLabel1 = nullptr;
 
     explicit TForm1(TComponent* owner);
 
