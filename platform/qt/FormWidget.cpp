@@ -1,0 +1,147 @@
+#include "platform/qt/FormWidget.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/qt/QtInput.h"
+
+namespace qtdesktop {
+
+namespace {
+
+// The colour shown where the window is larger than the surface for a moment, while a new
+// frame size is being taken over: the library's window colour.
+constexpr QRgb kUnpaintedColor = 0xFFF0F0F0;
+
+QImage IconImage(const std::vector<std::uint32_t>& pixels) {
+    constexpr int kSide = 32;
+    if (pixels.size() != static_cast<std::size_t>(kSide * kSide)) return {};
+    QImage image(kSide, kSide, QImage::Format_ARGB32);
+    for (int y = 0; y < kSide; ++y)
+        std::memcpy(image.scanLine(y), pixels.data() + y * kSide, kSide * sizeof(std::uint32_t));
+    return image;
+}
+
+}  // namespace
+
+FormWidget::FormWidget(platform::WindowEvents& events, const platform::WindowStyle& style)
+    : QWidget(nullptr,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                  (style.minimizeBox ? Qt::WindowMinimizeButtonHint : Qt::WindowType{}) |
+                  (style.maximizeBox ? Qt::WindowMaximizeButtonHint : Qt::WindowType{})),
+      events_(events) {
+    setWindowTitle(QString::fromStdString(style.caption));
+    if (QImage icon = IconImage(style.icon32); !icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    // The form paints every pixel itself from the surface.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void FormWidget::AdoptChild(QWidget* child) { child->installEventFilter(this); }
+
+void FormWidget::Present(core::ImageView surface, core::Rect area) {
+    if (shown_.width() != surface.Width() || shown_.height() != surface.Height()) {
+        shown_ = QImage(std::max(surface.Width(), 1), std::max(surface.Height(), 1), QImage::Format_RGB32);
+        shown_.fill(kUnpaintedColor);
+        area = surface.Bounds();
+    }
+    area = area.Intersected(surface.Bounds());
+    if (area.IsEmpty()) return;
+    // The fourth byte of a pixel word is no colour; the toolkit's format wants it opaque.
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+        const std::uint32_t* from = surface.Row(y) + area.left;
+        auto* to = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y)) + area.left;
+        for (std::int32_t x = 0; x < area.Width(); ++x) to[x] = from[x] | 0xFF000000u;
+    }
+    update(QRect(area.left, area.top, area.Width(), area.Height()));
+}
+
+void FormWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : event->region()) {
+        painter.fillRect(r, QColor::fromRgb(kUnpaintedColor));
+        painter.drawImage(r.topLeft(), shown_, r);
+    }
+}
+
+void FormWidget::Press(QMouseEvent* event, bool doubleClick) {
+    events_.HandleMouseDown(ToMouseButton(event->button()), ToShiftState(event), ToClientPoint(event->position()),
+                            doubleClick);
+}
+
+void FormWidget::mousePressEvent(QMouseEvent* event) {
+    if (!IsLibraryButton(event->button())) return;
+    Press(event, false);
+}
+
+// The toolkit reports the second press of a double click only as this event.
+void FormWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!IsLibraryButton(event->button())) return;
+    Press(event, event->button() == Qt::LeftButton);
+}
+
+void FormWidget::mouseMoveEvent(QMouseEvent* event) {
+    events_.HandleMouseMove(ToShiftState(event), ToClientPoint(event->position()));
+}
+
+void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (!IsLibraryButton(event->button())) return;
+    events_.HandleMouseUp(ToMouseButton(event->button()), ToShiftState(event), ToClientPoint(event->position()));
+    // The leave that the capture held back, now that it has ended elsewhere.
+    if (!captured_ && !PointerOverSurface()) events_.HandleMouseLeave();
+}
+
+void FormWidget::leaveEvent(QEvent*) {
+    if (!captured_) events_.HandleMouseLeave();
+}
+
+void FormWidget::closeEvent(QCloseEvent* event) {
+    // The library decides whether and when the window goes.
+    event->ignore();
+    events_.HandleCloseRequest();
+}
+
+void FormWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) events_.HandleActivate();
+    QWidget::changeEvent(event);
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
+    auto* child = qobject_cast<QWidget*>(watched);
+    if (child == nullptr || child->window() != this) return false;
+    switch (event->type()) {
+        case QEvent::Enter:
+            if (!captured_) events_.HandleMouseLeave();
+            return false;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            if (!captured_) return false;
+            // A captured pointer belongs to the form even over a control.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            QMouseEvent forwarded(mouse->type(), mapFromGlobal(mouse->globalPosition()), mouse->scenePosition(),
+                                  mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+            QWidget::event(&forwarded);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool FormWidget::PointerOverSurface() const {
+    const QPoint local = mapFromGlobal(QCursor::pos());
+    return rect().contains(local) && childAt(local) == nullptr && isVisible();
+}
+
+}  // namespace qtdesktop

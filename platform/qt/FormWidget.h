@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "core/Geometry.h"
+#include "core/ImageView.h"
+#include "platform/Backend.h"
+
+namespace qtdesktop {
+
+// One top-level window of the class library. Its client area shows the library's retained
+// surface pixel for pixel; it turns the toolkit's pointer, close and activation events into the
+// library's, and keeps the library's mouse capture: while captured, every pointer event reaches
+// the form in client coordinates, wherever the pointer is, and no leave is reported.
+class FormWidget : public QWidget {
+public:
+    FormWidget(platform::WindowEvents& events, const platform::WindowStyle& style);
+
+    platform::WindowEvents& Events() const { return events_; }
+    void Present(core::ImageView surface, core::Rect area);
+    void SetCaptured(bool captured) { captured_ = captured; }
+    bool Captured() const { return captured_; }
+    // Native controls report the pointer coming over them here.
+    void AdoptChild(QWidget* child);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Press(QMouseEvent* event, bool doubleClick);
+    // True when the pointer is over the form's own surface, not outside it or over a child.
+    bool PointerOverSurface() const;
+
+    platform::WindowEvents& events_;
+    QImage shown_;
+    bool captured_ = false;
+};
+
+}  // namespace qtdesktop

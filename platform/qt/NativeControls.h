@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <string>
+
+#include "core/Geometry.h"
+#include "platform/Backend.h"
+
+namespace qtdesktop {
+
+class FormWidget;
+
+// The toolkit's own edit boxes and push buttons that the class library hosts on its forms.
+class NativeControls {
+public:
+    platform::ControlId CreateEdit(FormWidget& parent, core::Rect bounds, const platform::FontSpec& font, bool readOnly);
+    platform::ControlId CreateButton(FormWidget& parent, core::Rect bounds, const platform::FontSpec& font,
+                                     const std::string& caption);
+    void Destroy(platform::ControlId control);
+    // Forgets the controls of a form whose window goes; the window deletes them itself.
+    void ForgetChildrenOf(const FormWidget& parent);
+
+    void SetBounds(platform::ControlId control, core::Rect bounds);
+    void SetText(platform::ControlId control, const std::string& text);
+    std::string Text(platform::ControlId control) const;
+    void SetVisible(platform::ControlId control, bool visible);
+    void SetEnabled(platform::ControlId control, bool enabled);
+    void SetReadOnly(platform::ControlId control, bool readOnly);
+    void SetFocus(platform::ControlId control);
+
+private:
+    platform::ControlId Add(FormWidget& parent, QWidget* widget, core::Rect bounds, const platform::FontSpec& font);
+    QWidget* Find(platform::ControlId control) const;
+
+    std::map<platform::ControlId, QPointer<QWidget>> controls_;
+    platform::ControlId nextId_ = 1;
+};
+
+}  // namespace qtdesktop

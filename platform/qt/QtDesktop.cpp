@@ -1,0 +1,265 @@
+#include "platform/qt/QtDesktop.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "platform/qt/FormWidget.h"
+#include "platform/qt/NativeControls.h"
+#include "platform/qt/ScreenCapture.h"
+#include "platform/qt/TerminationSignals.h"
+#include "platform/qt/TopLevelWindow.h"
+#include "platform/qt/WindowFrames.h"
+#include "platform/qt/X11Connection.h"
+
+namespace qtdesktop {
+
+namespace {
+
+// What the shell call reports: above 32 for success, small numbers for failures.
+constexpr std::intptr_t kShellStarted = 42;
+constexpr std::intptr_t kShellFileNotFound = 2;
+constexpr std::intptr_t kShellNoAssociation = 31;
+// The desktop's opener for links and files; found on PATH at each call.
+constexpr const char* kUrlOpener = "xdg-open";
+
+void PrepareEnvironment() {
+    // One window pixel is one screen pixel: the screen size, the window's size and every pixel
+    // read are in device pixels.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+    // Screen capture and window placement speak X11; a Wayland session still offers XWayland.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+Qt::CursorShape ToCursorShape(TCursor cursor) {
+    switch (cursor) {
+        case crHandPoint: return Qt::PointingHandCursor;
+        case crIBeam: return Qt::IBeamCursor;
+        default: return Qt::ArrowCursor;
+    }
+}
+
+QMessageBox::Icon ToMessageIcon(platform::MessageIcon icon) {
+    switch (icon) {
+        case platform::MessageIcon::Error: return QMessageBox::Critical;
+        case platform::MessageIcon::Warning: return QMessageBox::Warning;
+        case platform::MessageIcon::Information: return QMessageBox::Information;
+        case platform::MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+class QtDesktop::Impl {
+public:
+    explicit Impl(CaptureMethod method) {
+        PrepareEnvironment();
+        application = std::make_unique<QApplication>(argc, argv);
+        // The class library decides when the program ends, not the last window going away.
+        QApplication::setQuitOnLastWindowClosed(false);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) x11 = X11Connection::Open();
+        capture = std::make_unique<ScreenCapture>(
+            x11.get(), method == CaptureMethod::Fastest ? ScreenCapture::Method::SharedMemory : ScreenCapture::Method::ToolkitGrab);
+        if (x11) {
+            frames = std::make_unique<WindowFrames>(*x11);
+            frameEvents = std::make_unique<QSocketNotifier>(x11->FileDescriptor(), QSocketNotifier::Read);
+            QObject::connect(frameEvents.get(), &QSocketNotifier::activated, frameEvents.get(), [this] { CheckFrames(); });
+        }
+        terminationSignals = std::make_unique<TerminationSignals>([this] { CloseMainWindow(); });
+    }
+
+    TopLevelWindow* Find(platform::WindowId id) const {
+        auto it = windows.find(id);
+        return it == windows.end() ? nullptr : it->second.get();
+    }
+
+    // The window manager frames a window after it is mapped, and may change the frame later.
+    void CheckFrames() {
+        if (!frames || !frames->DrainEvents()) return;
+        for (auto& [id, window] : windows) {
+            const auto frame = frames->Current(window->NativeId());
+            if (frame && window->TakeFrame(*frame)) window->Widget().Events().HandleFrameChanged();
+        }
+        // The queries above may have read further events into the connection's queue, where the
+        // socket no longer signals them.
+        QTimer::singleShot(0, frameEvents.get(), [this] { CheckFrames(); });
+    }
+
+    void CloseMainWindow() {
+        if (windows.empty()) {
+            quitRequested = true;
+            QCoreApplication::quit();
+            return;
+        }
+        windows.begin()->second->Widget().Events().HandleCloseRequest();
+    }
+
+    void LoseCapture() {
+        TopLevelWindow* window = Find(captureWindow);
+        captureWindow = 0;
+        if (window == nullptr) return;
+        window->Widget().SetCaptured(false);
+        window->Widget().Events().HandleCaptureLost();
+    }
+
+    // The toolkit keeps references to both for its whole life.
+    int argc = 1;
+    char programName[10] = "pixelmoth";
+    char* argv[2] = {programName, nullptr};
+    std::unique_ptr<QApplication> application;
+    std::unique_ptr<X11Connection> x11;
+    std::unique_ptr<ScreenCapture> capture;
+    std::unique_ptr<WindowFrames> frames;
+    std::unique_ptr<QSocketNotifier> frameEvents;
+    std::unique_ptr<TerminationSignals> terminationSignals;
+    NativeControls controls;
+    std::map<platform::WindowId, std::unique_ptr<TopLevelWindow>> windows;
+    platform::WindowId nextWindowId = 1;
+    platform::WindowId captureWindow = 0;
+    bool quitRequested = false;
+};
+
+QtDesktop::QtDesktop(CaptureMethod capture) : impl_(std::make_unique<Impl>(capture)) {}
+
+QtDesktop::~QtDesktop() {
+    // Windows and controls go before the application object that they belong to.
+    impl_->windows.clear();
+}
+
+bool QtDesktop::CapturesThroughSharedMemory() const {
+    return impl_->capture->InUse() == ScreenCapture::Method::SharedMemory;
+}
+
+core::Size QtDesktop::PrimaryScreenSize() {
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    return {size.width(), size.height()};
+}
+
+void QtDesktop::CaptureScreen(core::ImageView destination) { impl_->capture->Capture(destination); }
+
+platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {
+    const platform::WindowId id = impl_->nextWindowId++;
+    auto window = std::make_unique<TopLevelWindow>(events, style, GetFrameInsets(0));
+    if (impl_->frames) impl_->frames->Watch(window->NativeId());
+    impl_->windows[id] = std::move(window);
+    return id;
+}
+
+void QtDesktop::DestroyTopLevel(platform::WindowId window) {
+    TopLevelWindow* w = impl_->Find(window);
+    if (w == nullptr) return;
+    impl_->controls.ForgetChildrenOf(w->Widget());
+    if (impl_->captureWindow == window) impl_->captureWindow = 0;
+    impl_->windows.erase(window);
+}
+
+void QtDesktop::SetOuterRect(platform::WindowId window, core::Rect outer) {
+    if (TopLevelWindow* w = impl_->Find(window)) w->SetOuterRect(outer);
+}
+
+platform::FrameInsets QtDesktop::GetFrameInsets(platform::WindowId window) {
+    if (window == 0) return impl_->frames ? impl_->frames->Predicted() : platform::FrameInsets{};
+    TopLevelWindow* w = impl_->Find(window);
+    return w != nullptr ? w->Frame() : platform::FrameInsets{};
+}
+
+void QtDesktop::SetVisible(platform::WindowId window, bool visible) {
+    TopLevelWindow* w = impl_->Find(window);
+    if (w == nullptr) return;
+    if (!visible && impl_->captureWindow == window) ReleaseCapture();
+    w->SetVisible(visible);
+}
+
+void QtDesktop::SetCaption(platform::WindowId window, const std::string& caption) {
+    if (TopLevelWindow* w = impl_->Find(window)) w->Widget().setWindowTitle(QString::fromStdString(caption));
+}
+
+void QtDesktop::Present(platform::WindowId window, core::ImageView surface, core::Rect area) {
+    if (TopLevelWindow* w = impl_->Find(window)) w->Widget().Present(surface, area);
+}
+
+void QtDesktop::SetPointerShape(platform::WindowId window, TCursor cursor) {
+    if (TopLevelWindow* w = impl_->Find(window)) w->Widget().setCursor(ToCursorShape(cursor));
+}
+
+void QtDesktop::SetCapture(platform::WindowId window) {
+    if (impl_->captureWindow != 0 && impl_->captureWindow != window) ReleaseCapture();
+    TopLevelWindow* w = impl_->Find(window);
+    if (w == nullptr) return;
+    impl_->captureWindow = window;
+    w->Widget().SetCaptured(true);
+}
+
+void QtDesktop::ReleaseCapture() {
+    if (TopLevelWindow* w = impl_->Find(impl_->captureWindow)) w->Widget().SetCaptured(false);
+    impl_->captureWindow = 0;
+}
+
+platform::ControlId QtDesktop::CreateEdit(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font,
+                                          bool readOnly) {
+    TopLevelWindow* w = impl_->Find(parent);
+    return w != nullptr ? impl_->controls.CreateEdit(w->Widget(), bounds, font, readOnly) : 0;
+}
+
+platform::ControlId QtDesktop::CreateButton(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font,
+                                            const std::string& caption) {
+    TopLevelWindow* w = impl_->Find(parent);
+    return w != nullptr ? impl_->controls.CreateButton(w->Widget(), bounds, font, caption) : 0;
+}
+
+void QtDesktop::DestroyControl(platform::ControlId control) { impl_->controls.Destroy(control); }
+void QtDesktop::SetControlBounds(platform::ControlId control, core::Rect bounds) { impl_->controls.SetBounds(control, bounds); }
+void QtDesktop::SetControlText(platform::ControlId control, const std::string& text) { impl_->controls.SetText(control, text); }
+std::string QtDesktop::GetControlText(platform::ControlId control) { return impl_->controls.Text(control); }
+void QtDesktop::SetControlVisible(platform::ControlId control, bool visible) { impl_->controls.SetVisible(control, visible); }
+void QtDesktop::SetControlEnabled(platform::ControlId control, bool enabled) { impl_->controls.SetEnabled(control, enabled); }
+void QtDesktop::SetControlReadOnly(platform::ControlId control, bool readOnly) { impl_->controls.SetReadOnly(control, readOnly); }
+void QtDesktop::SetFocus(platform::ControlId control) { impl_->controls.SetFocus(control); }
+
+void QtDesktop::RunEventLoop() {
+    // A quit asked for before the loop runs would otherwise be lost.
+    if (!impl_->quitRequested) QApplication::exec();
+    impl_->quitRequested = false;
+}
+
+void QtDesktop::QuitEventLoop() {
+    impl_->quitRequested = true;
+    QCoreApplication::quit();
+}
+
+void QtDesktop::ShowMessage(platform::WindowId owner, const std::string& text, const std::string& caption,
+                            platform::MessageIcon icon) {
+    // A modal box takes the mouse away from whoever held it.
+    if (impl_->captureWindow != 0) impl_->LoseCapture();
+    TopLevelWindow* parent = impl_->Find(owner);
+    QMessageBox box(ToMessageIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                    parent != nullptr && parent->Widget().isVisible() ? &parent->Widget() : nullptr);
+    box.exec();
+}
+
+std::intptr_t QtDesktop::ShellOpen(platform::WindowId, const std::string& verb, const std::string& file,
+                                   const std::string&, const std::string& directory, int) {
+    if (QString::fromStdString(verb).compare(QLatin1String("open"), Qt::CaseInsensitive) != 0) return kShellNoAssociation;
+    if (file.empty()) return kShellFileNotFound;
+    // The link is one argument of the opener, never text for a command interpreter.
+    const bool started = QProcess::startDetached(QString::fromLatin1(kUrlOpener), {QString::fromStdString(file)},
+                                                 QString::fromStdString(directory));
+    return started ? kShellStarted : kShellFileNotFound;
+}
+
+void QtDesktop::Sleep(std::uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace qtdesktop

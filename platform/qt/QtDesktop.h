@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Backend.h"
+
+namespace qtdesktop {
+
+// The real desktop: X11 through Qt 6 Widgets on the xcb platform, in device pixels. The class
+// library draws everything in memory; this backend shows each form's surface in a top-level
+// window, hosts the native edit boxes and buttons, delivers input, captures the primary display,
+// shows message boxes and hands links to the desktop's opener.
+//
+// This header names no toolkit type, so the program's entry can build the backend without
+// seeing Qt or X11.
+class QtDesktop final : public platform::Backend {
+public:
+    enum class CaptureMethod { Fastest, ToolkitGrab };
+
+    // Builds the toolkit's application object, one per process. Before that it turns the
+    // toolkit's high-DPI scaling off, so one window pixel is one screen pixel, and chooses the
+    // xcb platform unless the environment names another.
+    explicit QtDesktop(CaptureMethod capture = CaptureMethod::Fastest);
+    ~QtDesktop() override;
+    QtDesktop(const QtDesktop&) = delete;
+    QtDesktop& operator=(const QtDesktop&) = delete;
+
+    // True when screen captures go through shared memory rather than the toolkit's grab.
+    bool CapturesThroughSharedMemory() const;
+
+    core::Size PrimaryScreenSize() override;
+    void CaptureScreen(core::ImageView destination) override;
+
+    platform::WindowId CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) override;
+    void DestroyTopLevel(platform::WindowId window) override;
+    void SetOuterRect(platform::WindowId window, core::Rect outer) override;
+    platform::FrameInsets GetFrameInsets(platform::WindowId window) override;
+    void SetVisible(platform::WindowId window, bool visible) override;
+    void SetCaption(platform::WindowId window, const std::string& caption) override;
+    void Present(platform::WindowId window, core::ImageView surface, core::Rect area) override;
+    void SetPointerShape(platform::WindowId window, TCursor cursor) override;
+
+    void SetCapture(platform::WindowId window) override;
+    void ReleaseCapture() override;
+
+    platform::ControlId CreateEdit(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font,
+                                   bool readOnly) override;
+    platform::ControlId CreateButton(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font,
+                                     const std::string& caption) override;
+    void DestroyControl(platform::ControlId control) override;
+    void SetControlBounds(platform::ControlId control, core::Rect bounds) override;
+    void SetControlText(platform::ControlId control, const std::string& text) override;
+    std::string GetControlText(platform::ControlId control) override;
+    void SetControlVisible(platform::ControlId control, bool visible) override;
+    void SetControlEnabled(platform::ControlId control, bool enabled) override;
+    void SetControlReadOnly(platform::ControlId control, bool readOnly) override;
+    void SetFocus(platform::ControlId control) override;
+
+    void RunEventLoop() override;
+    void QuitEventLoop() override;
+    void ShowMessage(platform::WindowId owner, const std::string& text, const std::string& caption,
+                     platform::MessageIcon icon) override;
+    std::intptr_t ShellOpen(platform::WindowId parent, const std::string& verb, const std::string& file,
+                            const std::string& parameters, const std::string& directory, int showCommand) override;
+    void Sleep(std::uint32_t milliseconds) override;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qtdesktop

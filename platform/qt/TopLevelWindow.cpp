@@ -1,0 +1,120 @@
+#include "platform/qt/TopLevelWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/qt/FormWidget.h"
+
+namespace qtdesktop {
+
+namespace {
+
+core::Rect PrimaryOnRoot() {
+    const QRect g = QGuiApplication::primaryScreen()->geometry();
+    return core::Rect::FromLTRB(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
+// Waits until the X server has carried out every request the toolkit has made, so that a window
+// just hidden or moved is gone from the screen before the caller captures it.
+void SyncWithServer() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return;
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+}  // namespace
+
+TopLevelWindow::TopLevelWindow(platform::WindowEvents& events, const platform::WindowStyle& style,
+                               platform::FrameInsets frame)
+    : widget_(std::make_unique<FormWidget>(events, style)), frame_(frame) {
+    // The native window exists from now on, so that its frame can be watched before it shows.
+    widget_->winId();
+}
+
+TopLevelWindow::~TopLevelWindow() = default;
+
+unsigned long TopLevelWindow::NativeId() const { return static_cast<unsigned long>(widget_->winId()); }
+
+core::Rect TopLevelWindow::ClientOnPrimary() const {
+    return core::Rect::FromLTRB(outer_.left + frame_.left, outer_.top + frame_.top,
+                                std::max(outer_.left + frame_.left + 1, outer_.right - frame_.right),
+                                std::max(outer_.top + frame_.top + 1, outer_.bottom - frame_.bottom));
+}
+
+// The part of the client area that lies on the primary display, in client coordinates.
+core::Rect TopLevelWindow::VisibleClient() const {
+    if (!onScreen_) return {};
+    const core::Rect client = ClientOnPrimary();
+    const core::Rect primary = core::Rect::FromSize(PrimaryOnRoot().GetSize());
+    return client.Intersected(primary).Translated(-client.left, -client.top);
+}
+
+void TopLevelWindow::SetOuterRect(core::Rect outer) {
+    outer_ = outer;
+    Apply();
+}
+
+void TopLevelWindow::SetVisible(bool visible) {
+    wanted_ = visible;
+    Apply();
+}
+
+bool TopLevelWindow::TakeFrame(platform::FrameInsets frame) {
+    if (frame == frame_) return false;
+    frame_ = frame;
+    Apply();
+    return true;
+}
+
+void TopLevelWindow::Apply() {
+    const core::Rect before = VisibleClient();
+    const core::Rect primary = core::Rect::FromSize(PrimaryOnRoot().GetSize());
+    const bool show = wanted_ && !outer_.Intersected(primary).IsEmpty();
+
+    if (!show && onScreen_) {
+        reactivate_ = wanted_ && widget_->isActiveWindow();
+        widget_->hide();
+        onScreen_ = false;
+    }
+    const core::Rect client = ClientOnPrimary();
+    const core::Point origin = PrimaryOnRoot().TopLeft();
+    widget_->setFixedSize(client.Width(), client.Height());
+    widget_->setGeometry(client.left + origin.x, client.top + origin.y, client.Width(), client.Height());
+    if (show && !onScreen_) {
+        widget_->show();
+        onScreen_ = true;
+        if (reactivate_) widget_->activateWindow();
+        reactivate_ = false;
+    }
+    SyncWithServer();
+
+    // What came into view is painted; what stayed in view keeps its pixels.
+    const core::Rect after = VisibleClient();
+    if (!after.IsEmpty() && !before.Contains(after)) RequestPaint(after);
+}
+
+void TopLevelWindow::RequestPaint(core::Rect area) {
+    pendingPaint_ = pendingPaint_.United(area);
+    if (paintPosted_) return;
+    paintPosted_ = true;
+    // Delivered from the event loop, once the handler that moved the window has returned.
+    QTimer::singleShot(0, widget_.get(), [this] { DeliverPaint(); });
+}
+
+void TopLevelWindow::DeliverPaint() {
+    paintPosted_ = false;
+    if (!onScreen_ || pendingPaint_.IsEmpty()) return;
+    const core::Rect area = pendingPaint_;
+    pendingPaint_ = {};
+    widget_->Events().HandlePaintRequest(area);
+}
+
+}  // namespace qtdesktop

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include "core/Geometry.h"
+#include "platform/Backend.h"
+
+namespace qtdesktop {
+
+class FormWidget;
+
+// Where one top-level window is and whether it shows. The class library speaks of the outer
+// rectangle, frame included, in coordinates whose origin is the primary display's top-left
+// corner; the toolkit places the client area on the root window. A window placed wholly off
+// the primary display is hidden while it is there: window managers clamp such positions and
+// would leave a strip in sight, in the next screen capture too. When it comes back it shows
+// exactly where it was placed, and the library is asked to paint what came into view.
+class TopLevelWindow {
+public:
+    TopLevelWindow(platform::WindowEvents& events, const platform::WindowStyle& style, platform::FrameInsets frame);
+    ~TopLevelWindow();
+
+    FormWidget& Widget() const { return *widget_; }
+    unsigned long NativeId() const;
+    platform::FrameInsets Frame() const { return frame_; }
+
+    void SetOuterRect(core::Rect outer);
+    void SetVisible(bool visible);
+    // Takes over the frame the window manager gave the window, keeping the outer rectangle;
+    // false when it is the frame already assumed.
+    bool TakeFrame(platform::FrameInsets frame);
+
+private:
+    core::Rect ClientOnPrimary() const;
+    core::Rect VisibleClient() const;
+    void Apply();
+    void RequestPaint(core::Rect area);
+    void DeliverPaint();
+
+    std::unique_ptr<FormWidget> widget_;
+    platform::FrameInsets frame_;
+    core::Rect outer_;
+    bool wanted_ = false;       // what the library asked for
+    bool onScreen_ = false;     // whether the toolkit window is mapped now
+    bool reactivate_ = false;   // it had the focus when it was hidden for being off-screen
+    core::Rect pendingPaint_;
+    bool paintPosted_ = false;
+};
+
+}  // namespace qtdesktop

@@ -1,0 +1,152 @@
+#include "platform/qt/WindowFrames.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/qt/X11Connection.h"
+#include "platform/qt/X11ErrorTrap.h"
+
+namespace qtdesktop {
+
+namespace {
+
+constexpr auto kExtentsAnswerTimeout = std::chrono::milliseconds(500);
+constexpr auto kPollInterval = std::chrono::milliseconds(2);
+
+Atom Intern(::Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// A window property of `count` 32-bit items, or nothing.
+std::optional<std::vector<unsigned long>> ReadCardinals(::Display* display, Window window, Atom property, Atom type,
+                                                        unsigned long count) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    X11ErrorTrap trap(display);
+    const int status = XGetWindowProperty(display, window, property, 0, static_cast<long>(count), False, type, &actualType,
+                                          &format, &items, &remaining, &data);
+    std::optional<std::vector<unsigned long>> result;
+    if (status == Success && !trap.Failed() && actualType == type && format == 32 && items == count) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        result.emplace(values, values + count);
+    }
+    if (data != nullptr) XFree(data);
+    return result;
+}
+
+}  // namespace
+
+bool WindowFrames::WindowManagerRunning() const {
+    ::Display* display = connection_.Display();
+    const Atom check = Intern(display, "_NET_SUPPORTING_WM_CHECK");
+    auto onRoot = ReadCardinals(display, connection_.Root(), check, XA_WINDOW, 1);
+    if (!onRoot) return false;
+    // A stale property left by a window manager that has gone names a window that no longer
+    // points at itself.
+    auto onChild = ReadCardinals(display, (*onRoot)[0], check, XA_WINDOW, 1);
+    return onChild && (*onChild)[0] == (*onRoot)[0];
+}
+
+platform::FrameInsets WindowFrames::Predicted() {
+    if (!WindowManagerRunning()) return {};
+    if (!predicted_) predicted_ = AskForExtents();
+    return predicted_.value_or(platform::FrameInsets{});
+}
+
+std::optional<platform::FrameInsets> WindowFrames::AskForExtents() const {
+    ::Display* display = connection_.Display();
+    const Window probe = XCreateSimpleWindow(display, connection_.Root(), 0, 0, 100, 100, 0, 0, 0);
+    XSelectInput(display, probe, PropertyChangeMask);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = Intern(display, "_NET_REQUEST_FRAME_EXTENTS");
+    request.xclient.format = 32;
+    XSendEvent(display, connection_.Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display);
+
+    std::optional<platform::FrameInsets> answer;
+    const auto deadline = std::chrono::steady_clock::now() + kExtentsAnswerTimeout;
+    const Atom extents = Intern(display, "_NET_FRAME_EXTENTS");
+    while (!answer && std::chrono::steady_clock::now() < deadline) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(display, probe, PropertyNotify, &event)) {
+            if (event.xproperty.atom == extents) answer = ReadExtents(probe);
+        } else {
+            std::this_thread::sleep_for(kPollInterval);
+        }
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return answer;
+}
+
+std::optional<platform::FrameInsets> WindowFrames::ReadExtents(unsigned long window) const {
+    ::Display* display = connection_.Display();
+    auto values = ReadCardinals(display, window, Intern(display, "_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
+    if (!values) return std::nullopt;
+    auto& v = *values;
+    return platform::FrameInsets{static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[2]),
+                                 static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[3])};
+}
+
+// For window managers without frame extents: the frame is the outermost ancestor below the
+// root, and the insets are the distances between its edges and ours.
+std::optional<platform::FrameInsets> WindowFrames::MeasureFromTree(unsigned long window) const {
+    ::Display* display = connection_.Display();
+    X11ErrorTrap trap(display);
+    Window current = window, frame = window;
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, current, &root, &parent, &children, &count)) return std::nullopt;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) break;
+        frame = current = parent;
+    }
+    if (frame == window) return std::nullopt;
+    XWindowAttributes outer{}, inner{};
+    if (!XGetWindowAttributes(display, frame, &outer) || !XGetWindowAttributes(display, window, &inner)) return std::nullopt;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, frame, 0, 0, &x, &y, &child);
+    if (trap.Failed()) return std::nullopt;
+    const int frameWidth = outer.width + 2 * outer.border_width;
+    const int frameHeight = outer.height + 2 * outer.border_width;
+    return platform::FrameInsets{x + outer.border_width, y + outer.border_width,
+                                 frameWidth - x - outer.border_width - inner.width,
+                                 frameHeight - y - outer.border_width - inner.height};
+}
+
+std::optional<platform::FrameInsets> WindowFrames::Current(unsigned long window) const {
+    if (!WindowManagerRunning()) return platform::FrameInsets{};
+    if (auto extents = ReadExtents(window)) return extents;
+    return MeasureFromTree(window);
+}
+
+void WindowFrames::Watch(unsigned long window) const {
+    ::Display* display = connection_.Display();
+    X11ErrorTrap trap(display);
+    XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
+}
+
+bool WindowFrames::DrainEvents() const {
+    ::Display* display = connection_.Display();
+    const Atom extents = Intern(display, "_NET_FRAME_EXTENTS");
+    bool relevant = false;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if ((event.type == PropertyNotify && event.xproperty.atom == extents) || event.type == ReparentNotify ||
+            event.type == MapNotify)
+            relevant = true;
+    }
+    return relevant;
+}
+
+}  // namespace qtdesktop

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/Backend.h"
+
+namespace qtdesktop {
+
+class X11Connection;
+
+// What the window manager adds around our windows. Without a window manager there is no frame.
+// With one that speaks the desktop hints, it can be asked for the frame a window would get
+// before that window is shown, and reads the frame of a managed window from the window's
+// frame extents; otherwise the frame is measured from the window tree once it is managed.
+class WindowFrames {
+public:
+    explicit WindowFrames(X11Connection& connection) : connection_(connection) {}
+
+    bool WindowManagerRunning() const;
+    // The frame a new ordinary window will get; asks the window manager once and remembers the
+    // answer. Empty insets when there is no window manager, or it does not answer in time.
+    platform::FrameInsets Predicted();
+    // The frame of the window now, or nothing while the window manager has not framed it.
+    std::optional<platform::FrameInsets> Current(unsigned long window) const;
+    // From now on, changes of `window`'s frame extents and its reparenting come to this
+    // connection as events (see IsFrameEvent).
+    void Watch(unsigned long window) const;
+    // Reads the connection's pending events; true if any of them may have changed a frame.
+    bool DrainEvents() const;
+
+private:
+    std::optional<platform::FrameInsets> ReadExtents(unsigned long window) const;
+    std::optional<platform::FrameInsets> MeasureFromTree(unsigned long window) const;
+    std::optional<platform::FrameInsets> AskForExtents() const;
+
+    X11Connection& connection_;
+    std::optional<platform::FrameInsets> predicted_;
+};
+
+}  // namespace qtdesktop
