@@ -7,7 +7,7 @@
 
 namespace {
 
-// What a label a form designer drops links to until it is given its own address.
+// The address a label placed by a form designer starts out with.
 constexpr const char* kDesignLink = "mailto:tamsenholt@example.org";
 
 }  // namespace

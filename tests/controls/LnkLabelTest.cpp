@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ protected:
         Application->SetTitle("Pixelmoth");
     }
     ~DesktopTest() override {
+        // The window goes first, while the application object it reports to on its way out is
+        // still whole; DonePlatform would destroy it from inside the application's destructor.
+        TComponent::Free(Application->MainForm());
         DonePlatform();
         Form1 = nullptr;
         platform::SetCurrentBackend(nullptr);
@@ -252,6 +256,8 @@ struct OwnerCase {
     bool ownedByAComponent;
 };
 
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
+
 class LnkLabelOwnerTest : public LnkLabel1Test, public ::testing::WithParamInterface<OwnerCase> {};
 
 TEST_P(LnkLabelOwnerTest, ClickOpensNothingAndKeepsTheColours) {
@@ -380,6 +386,8 @@ struct StorageCase {
     void (*change)(TLnkLabel&);
     std::vector<std::string> written;
 };
+
+void PrintTo(const StorageCase& c, std::ostream* os) { *os << c.name; }
 
 class LnkLabelStorageTest : public ::testing::TestWithParam<StorageCase> {};
 
