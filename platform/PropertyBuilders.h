@@ -28,6 +28,8 @@
 
 template <class V>
 struct DefaultValue {
+    // A constructor rather than an aggregate, so that DefaultValue(0) deduces on every compiler.
+    constexpr explicit DefaultValue(V v) : value(std::move(v)) {}
     V value;
 };
 template <class V>
