@@ -10,13 +10,13 @@ void TFont::Assign(const TFont& other) {
     if (OnChange) OnChange();
 }
 
-platform::FontSpec TFont::Spec() const {
-    platform::FontSpec spec;
-    spec.name = name_;
-    spec.height = height_;
-    spec.color = color_;
-    spec.bold = style_.Contains(fsBold);
-    spec.italic = style_.Contains(fsItalic);
-    spec.underline = style_.Contains(fsUnderline);
-    return spec;
+platform::FontSpec TFont::ToFontSpec() const {
+    platform::FontSpec result;
+    result.name = name_;
+    result.height = height_;
+    result.color = color_;
+    result.bold = style_.Contains(fsBold);
+    result.italic = style_.Contains(fsItalic);
+    result.underline = style_.Contains(fsUnderline);
+    return result;
 }
