@@ -99,7 +99,7 @@ public:
     void CloseMainWindow() {
         if (windows.empty()) {
             quitRequested = true;
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
             return;
         }
         windows.begin()->second->Widget().Events().HandleCloseRequest();
@@ -235,7 +235,8 @@ void QtDesktop::RunEventLoop() {
 
 void QtDesktop::QuitEventLoop() {
     impl_->quitRequested = true;
-    QCoreApplication::quit();
+    // Not quit(): that first asks every window to close, and ours leave closing to the library.
+    QCoreApplication::exit(0);
 }
 
 void QtDesktop::ShowMessage(platform::WindowId owner, const std::string& text, const std::string& caption,

@@ -1,0 +1,245 @@
+// The real program on a private X server, driven from outside as a user drives it: pointer and
+// keys through xdotool, the readout through the clipboard, the window through screenshots.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "ExpectedWindow.h"
+#include "PixelmothSession.h"
+
+namespace e2e {
+namespace {
+
+constexpr core::Point kWindowPosition{202, 152};
+constexpr core::Point kButtonCentre{8 + 37, 8 + 12};
+constexpr core::Point kEditCentre{88 + 60, 8 + 10};
+// The window colour of the top band.
+constexpr const char* kBackground = "#F0F0F0";
+constexpr const char* kFailedRead = "#FFFFFF";
+
+struct DesktopCase {
+    const char* name;
+    core::Size size;
+    bool windowManager;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PixelmothOnX11 : public ::testing::TestWithParam<DesktopCase> {
+protected:
+    void SetUp() override {
+        session_ = std::make_unique<PixelmothSession>(
+            PrivateDesktop::Options{GetParam().size, 24, GetParam().windowManager});
+        screen_ = PatternPicture(GetParam().size.width, GetParam().size.height, 1);
+        session_->Desktop().SetRootPicture(screen_, session_->Scratch());
+        expected_ = std::make_unique<ExpectedWindow>(screen_);
+        session_->Start();
+        // Nothing is picked yet: the magnifier shows the screen's top-left corner.
+        ASSERT_EQ(session_->WaitForPictureArea(*expected_, {0, 0}), "");
+    }
+
+    void TearDown() override {
+        if (session_ && !closed_) {
+            EXPECT_EQ(session_->Close(), 0) << "closing the window must end the program cleanly";
+        }
+    }
+
+    std::int32_t PW() const { return expected_->PreviewWidth(); }
+    std::int32_t PH() const { return expected_->PreviewHeight(); }
+    // The magnifier origin a pick over the preview or just beyond it sets.
+    static core::Point ZoomOriginFor(core::Point client) { return {3 * client.x - 60, 3 * (client.y - 40) - 60}; }
+    std::string SnapshotColor(core::Point client) const {
+        return HexColor(expected_->SnapshotPixel({3 * client.x, 3 * (client.y - 40)}));
+    }
+
+    std::unique_ptr<PixelmothSession> session_;
+    Picture screen_;
+    std::unique_ptr<ExpectedWindow> expected_;
+    bool closed_ = false;
+};
+
+TEST_P(PixelmothOnX11, OpensAtItsPlaceWithTheSizeTheScreenGivesAndCannotBeResized) {
+    const auto window = session_->Window();
+    const core::Size screen = GetParam().size;
+    const core::Rect outer = core::Rect::FromPointSize(
+        kWindowPosition, {screen.width / 3 + 10 + screen.height / 3, screen.height / 3 + 80});
+    EXPECT_EQ(window.outer, outer) << "the outer rectangle, frame included, is what the program sets";
+    if (GetParam().windowManager) {
+        EXPECT_TRUE(outer.Contains(window.client) && window.client != outer) << "the frame surrounds the client area";
+    } else {
+        EXPECT_EQ(window.client, outer) << "without a window manager there is no frame";
+    }
+    EXPECT_EQ(window.minimumSize, window.client.GetSize());
+    EXPECT_EQ(window.maximumSize, window.client.GetSize());
+}
+
+TEST_P(PixelmothOnX11, PickShowsTheExactScreenPixelAndMovesTheMagnifier) {
+    struct Case {
+        const char* what;
+        core::Point at;
+        std::string readout;
+        bool movesMagnifier;
+    };
+    const std::vector<Case> cases = {
+        {"preview's top-left pixel", {0, 40}, SnapshotColor({0, 40}), true},
+        {"preview's bottom-right pixel", {PW() - 1, PH() + 39}, SnapshotColor({PW() - 1, PH() + 39}), true},
+        {"inside the preview", {PW() / 2 + 1, 40 + PH() / 3}, SnapshotColor({PW() / 2 + 1, 40 + PH() / 3}), true},
+        {"the frame's left side", {PW(), 100}, "#000000", true},
+        {"the row above the preview", {10, 39}, kBackground, false},
+    };
+    core::Point zoom{0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session_->Pick(c.at);
+        EXPECT_EQ(session_->Readout(), c.readout);
+        if (c.movesMagnifier) zoom = ZoomOriginFor(c.at);
+        EXPECT_EQ(session_->WaitForPictureArea(*expected_, zoom), "");
+    }
+}
+
+TEST_P(PixelmothOnX11, DragKeepsSamplingWhereverThePointerGoesUntilRelease) {
+    const core::Point start{PW() / 3, 40 + PH() / 3};
+    // The last point of every drag over the preview, where the magnifier stays once the pointer
+    // leaves the preview.
+    const core::Point via{start.x + 5, start.y + 5};
+    const auto window = session_->Window();
+    const core::Size client = window.client.GetSize();
+    const core::Point overView{PW() + 30, 100};
+    const Picture afterVia = expected_->PictureArea(ZoomOriginFor(via));
+    struct Case {
+        const char* what;
+        core::Point to;
+        std::string readout;
+    };
+    const std::vector<Case> cases = {
+        {"back over the preview", {PW() - 7, 40 + PH() - 9}, SnapshotColor({PW() - 7, 40 + PH() - 9})},
+        {"over the edit box", kEditCentre, kFailedRead},
+        {"over the button", kButtonCentre, kFailedRead},
+        {"left of the window in the preview's rows", {-5, 100}, kFailedRead},
+        {"right of the window", {client.width + 20, 100}, kFailedRead},
+        {"below the window", {50, client.height + 20}, kFailedRead},
+        {"over the magnified view", overView, HexColor(afterVia.At(overView.x, overView.y))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session_->Drag(start, {via}, c.to);
+        EXPECT_EQ(session_->Readout(), c.readout);
+    }
+    // A release over the button after a drag begun on the window is no click: no refresh ran,
+    // and the magnified view did not move while the pointer was over it.
+    EXPECT_EQ(session_->WaitForPictureArea(*expected_, ZoomOriginFor(via)), "");
+}
+
+TEST_P(PixelmothOnX11, ReleasingAnotherButtonEndsTheDrag) {
+    const core::Point start{PW() / 4, 40 + PH() / 4};
+    const core::Point later{PW() / 2, 40 + PH() / 2};
+    session_->User().MoveTo(session_->ToScreen(start));
+    session_->User().Press(1);
+    session_->User().Press(3);
+    session_->User().Release(3);
+    session_->User().MoveTo(session_->ToScreen(later));
+    session_->User().Release(1);
+    EXPECT_EQ(session_->Readout(), SnapshotColor(start));
+    EXPECT_EQ(session_->WaitForPictureArea(*expected_, ZoomOriginFor(start)), "");
+}
+
+TEST_P(PixelmothOnX11, RefreshShowsTheNewScreenWithTheWindowBackInPlace) {
+    const core::Point pick{PW() / 2, 40 + PH() / 2};
+    session_->Pick(pick);
+    const std::string readout = session_->Readout();
+    ASSERT_EQ(readout, SnapshotColor(pick));
+    const auto before = session_->Window();
+
+    const Picture next = PatternPicture(GetParam().size.width, GetParam().size.height, 2);
+    session_->Desktop().SetRootPicture(next, session_->Scratch(), before.outer);
+    session_->User().Click(session_->ToScreen(kButtonCentre));
+
+    // The new snapshot holds no trace of the window, which was out of sight while it was taken;
+    // the magnifier shows the new screen at the old place.
+    const ExpectedWindow refreshed(next);
+    EXPECT_EQ(session_->WaitForPictureArea(refreshed, ZoomOriginFor(pick)), "");
+    const auto after = session_->Window();
+    EXPECT_EQ(after.outer, before.outer);
+    EXPECT_EQ(after.client, before.client);
+    EXPECT_EQ(session_->Readout(), readout);
+}
+
+TEST_P(PixelmothOnX11, LinkLabelTakesItsColoursAndOpensItsLinkOnce) {
+#ifndef PIXELMOTH_LINK
+    GTEST_SKIP() << "the window's description has no link label";
+#else
+    const core::Rect label = core::Rect::FromLTRB(224, 16, 224 + 137, 16 + 13);
+    const core::Point over{label.left + 12, label.top + 6};
+    const core::Point away{label.right + 40, 20};
+    constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kNavy = 0x000080;
+    auto shows = [&](std::uint32_t colour) {
+        return [&, colour](const Picture& shot, core::Point origin) -> std::string {
+            const int wanted = CountColor(shot, origin, label, colour);
+            int others = 0;
+            for (std::uint32_t c : {kRed, kBlue, kNavy})
+                if (c != colour) others += CountColor(shot, origin, label, c);
+            if (wanted > 0 && others == 0) return {};
+            return "label pixels in " + HexColor(colour) + ": " + std::to_string(wanted) +
+                   ", in the other link colours: " + std::to_string(others);
+        };
+    };
+    EXPECT_EQ(session_->WaitForScreen(shows(kBlue)), "") << "at start";
+    session_->User().MoveTo(session_->ToScreen(over));
+    EXPECT_EQ(session_->WaitForScreen(shows(kRed)), "") << "hovered";
+    session_->User().MoveTo(session_->ToScreen(away));
+    EXPECT_EQ(session_->WaitForScreen(shows(kBlue)), "") << "left";
+
+    session_->User().Click(session_->ToScreen(over));
+    const auto deadline = std::chrono::steady_clock::now() + PixelmothSession::kPatience;
+    while (ReadFile(session_->OpenerRecord()).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadFile(session_->OpenerRecord()), std::string("1:") + PIXELMOTH_LINK + "\n")
+        << "the opener gets the link as its one argument";
+    EXPECT_EQ(session_->WaitForScreen(shows(kRed)), "") << "still hovered after the click";
+    session_->User().MoveTo(session_->ToScreen(away));
+    EXPECT_EQ(session_->WaitForScreen(shows(kNavy)), "") << "left after the click";
+#endif
+}
+
+TEST_P(PixelmothOnX11, TerminationSignalClosesTheWindowCleanly) {
+    session_->Program().Signal(SIGTERM);
+    EXPECT_EQ(session_->Program().WaitFor(PixelmothSession::kPatience), 0);
+    closed_ = true;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PixelmothOnX11,
+                         ::testing::Values(DesktopCase{"Plain1024x768", {1024, 768}, false},
+                                           DesktopCase{"Openbox1024x768", {1024, 768}, true},
+                                           DesktopCase{"Plain1000x700", {1000, 700}, false},
+                                           DesktopCase{"Openbox1000x700", {1000, 700}, true}),
+                         [](const ::testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
+
+// On a 16-bit screen the capture decodes the server's 5-6-5 layout. Channels are all or nothing:
+// those alone survive the trip to 16 bits and back whichever way a tool widens them (the
+// rounding of the values between is the decoder's unit tests' business).
+TEST(PixelmothOn16BitScreen, ReadoutIsTheScreenColour) {
+    constexpr std::uint32_t kPalette[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    constexpr core::Size kScreen{800, 600};
+    Picture screen(kScreen.width, kScreen.height);
+    for (std::int32_t y = 0; y < kScreen.height; ++y)
+        for (std::int32_t x = 0; x < kScreen.width; ++x) screen.Set(x, y, kPalette[(x / 24 + y / 24 * 3) % 8]);
+    PixelmothSession session(PrivateDesktop::Options{kScreen, 16, false});
+    session.Desktop().SetRootPicture(screen, session.Scratch());
+    session.Start();
+    for (core::Point at : {core::Point{5, 45}, core::Point{13, 52}, core::Point{30, 70}, core::Point{100, 190}}) {
+        session.Pick(at);
+        EXPECT_EQ(session.Readout(), HexColor(screen.At(3 * at.x, 3 * (at.y - 40)))) << "pick at " << at.x << ", " << at.y;
+    }
+    EXPECT_EQ(session.Close(), 0);
+}
+
+}  // namespace
+}  // namespace e2e

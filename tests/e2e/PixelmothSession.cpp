@@ -1,0 +1,133 @@
+#include "PixelmothSession.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+// Where the picker's controls are, from its form description.
+constexpr core::Point kEditCentre{88 + 60, 8 + 10};
+
+std::string MakeScratchDirectory() {
+    char path[] = "/tmp/pixelmoth-e2e-XXXXXX";
+    if (mkdtemp(path) == nullptr) throw std::runtime_error("cannot make a scratch directory");
+    return path;
+}
+
+// A stand-in for the desktop's URL opener, first on PATH, that only records how it was called.
+void WriteStandInOpener(const std::string& directory, const std::string& record) {
+    const std::string path = directory + "/xdg-open";
+    {
+        std::ofstream script(path);
+        script << "#!/bin/sh\nprintf '%s:%s\\n' \"$#\" \"$1\" >> '" << record << "'\n";
+    }
+    chmod(path.c_str(), 0755);
+}
+
+}  // namespace
+
+PixelmothSession::PixelmothSession(PrivateDesktop::Options options)
+    : desktop_(std::make_unique<PrivateDesktop>(options)),
+      user_(desktop_->ProgramEnvironment()),
+      scratch_(MakeScratchDirectory()) {
+    WriteStandInOpener(scratch_, OpenerRecord());
+}
+
+PixelmothSession::~PixelmothSession() {
+    program_.reset();
+    desktop_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
+}
+
+void PixelmothSession::Start() {
+    Environment environment = desktop_->ProgramEnvironment();
+    const char* path = std::getenv("PATH");
+    environment["PATH"] = scratch_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+    environment["XDG_RUNTIME_DIR"] = scratch_;
+    program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        if (auto g = desktop_->FindWindow(kTitle); g && g->viewable) {
+            window_ = g->id;
+            return;
+        }
+        if (program_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("the program ended at start-up");
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window did not appear");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int PixelmothSession::Close() {
+    if (!program_) return -1;
+    desktop_->RequestClose(window_);
+    return program_->WaitFor(kPatience).value_or(-1);
+}
+
+PrivateDesktop::WindowGeometry PixelmothSession::Window() const {
+    auto g = desktop_->FindWindow(kTitle);
+    if (!g) throw std::runtime_error("the window is gone");
+    return *g;
+}
+
+core::Point PixelmothSession::ToScreen(core::Point client) const {
+    const core::Rect c = Window().client;
+    return {c.left + client.x, c.top + client.y};
+}
+
+void PixelmothSession::Pick(core::Point client) {
+    user_.MoveTo(ToScreen(client));
+    user_.Press();
+    user_.Release();
+}
+
+void PixelmothSession::Drag(core::Point from, const std::vector<core::Point>& via, core::Point to) {
+    user_.MoveTo(ToScreen(from));
+    user_.Press();
+    for (core::Point p : via) user_.MoveTo(ToScreen(p));
+    user_.MoveTo(ToScreen(to));
+    user_.Release();
+}
+
+std::string PixelmothSession::Readout() {
+    // A text the program never writes, so that a stale clipboard cannot pass for its copy.
+    const std::string placeholder = "(nothing copied)";
+    user_.FillClipboard(placeholder);
+    user_.Click(ToScreen(kEditCentre));
+    user_.Key("ctrl+a");
+    user_.Key("ctrl+c");
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        const std::string text = user_.Clipboard();
+        if (text != placeholder && !text.empty()) return text;
+        if (std::chrono::steady_clock::now() > deadline) return "(the clipboard kept " + text + ")";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string PixelmothSession::WaitForScreen(
+    const std::function<std::string(const Picture&, core::Point clientOrigin)>& check) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        const std::string complaint = check(desktop_->Screenshot(), Window().client.TopLeft());
+        if (complaint.empty() || std::chrono::steady_clock::now() > deadline) return complaint;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::string PixelmothSession::WaitForPictureArea(const ExpectedWindow& expected, core::Point zoomOrigin) {
+    const Picture area = expected.PictureArea(zoomOrigin);
+    return WaitForScreen([&](const Picture& shot, core::Point origin) {
+        return CompareArea(shot, origin, area, expected.Area());
+    });
+}
+
+}  // namespace e2e

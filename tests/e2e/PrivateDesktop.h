@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Picture.h"
+#include "Process.h"
+#include "core/Geometry.h"
+
+struct _XDisplay;
+
+namespace e2e {
+
+// A private X server (Xvfb) of a given size and depth, optionally with openbox managing its
+// windows, and what a test needs to look at it: its root picture, screenshots, window geometry.
+class PrivateDesktop {
+public:
+    struct Options {
+        core::Size size{1024, 768};
+        int depth = 24;
+        bool windowManager = false;
+    };
+
+    explicit PrivateDesktop(Options options);
+    ~PrivateDesktop();
+
+    const Options& GetOptions() const { return options_; }
+    // DISPLAY for the programs that work on it.
+    const std::string& DisplayName() const { return display_; }
+    Environment ProgramEnvironment() const;
+
+    // Sets the root window's picture and reads it back; throws unless the screen shows it
+    // pixel for pixel outside `covered` (root coordinates), where a window may lie.
+    void SetRootPicture(const Picture& picture, const std::string& scratchDirectory, core::Rect covered = {});
+    // What the screen shows now, as an independent tool reads it.
+    Picture Screenshot() const;
+
+    struct WindowGeometry {
+        unsigned long id = 0;
+        core::Rect client;  // root coordinates
+        core::Rect outer;   // the window manager's frame, or the client area without one
+        core::Size minimumSize, maximumSize;
+        bool viewable = false;
+    };
+    // The top-level window named `title`, if one exists (mapped or not).
+    std::optional<WindowGeometry> FindWindow(const std::string& title) const;
+    // Asks the window to close, as its close box does.
+    void RequestClose(unsigned long window) const;
+
+private:
+    void StartWindowManager();
+
+    Options options_;
+    std::string display_;
+    std::unique_ptr<Process> server_;
+    std::unique_ptr<Process> windowManager_;
+    _XDisplay* connection_ = nullptr;
+};
+
+}  // namespace e2e
