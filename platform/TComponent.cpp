@@ -12,19 +12,26 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 
 TComponent::~TComponent() {
     state_.Include(csDestroying);
+    DestroyComponents();
+    if (owner_ != nullptr) owner_->RemoveComponent(this);
+}
+
+void TComponent::DestroyComponents() {
     while (!components_.empty()) {
         TComponent* last = components_.back();
         components_.pop_back();
         last->owner_ = nullptr;
         Free(last);
     }
-    if (owner_ != nullptr) owner_->RemoveComponent(this);
 }
 
 void TComponent::Free(TComponent* component) {
     if (component == nullptr) return;
     component->state_.Include(csDestroying);
     component->BeforeDestruction();
+    // The owned components go while their owner is still whole, so their own teardown may
+    // still use it (a form reports errors through the application that owns it).
+    component->DestroyComponents();
     delete component;
 }
 

@@ -60,6 +60,7 @@ public:
     virtual void BeforeDestruction() {}
 
 private:
+    void DestroyComponents();
     void InsertComponent(TComponent* child);
     void RemoveComponent(TComponent* child);
 

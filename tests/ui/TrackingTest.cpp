@@ -37,8 +37,9 @@ TEST_P(PressTest, LeftPressSamplesAtOnce) {
     std::vector<std::uint32_t> zoomAfter(Form1->Zoom()->View().Row(119), Form1->Zoom()->View().Row(119) + 120 * 120);
     if (c.zoomOrigin) {
         EXPECT_EQ(origin, *c.zoomOrigin);
-        if (c.source == PressCase::Source::Snapshot)  // the picked pixel lands on magnifier pixel (60, 60)
+        if (c.source == PressCase::Source::Snapshot) {  // the picked pixel lands on magnifier pixel (60, 60)
             EXPECT_EQ(Form1->Zoom()->View().Row(60)[60] & 0xFFFFFF, SnapshotPixel(c.snapshotPoint.x, c.snapshotPoint.y));
+        }
     } else {
         EXPECT_EQ(origin, (core::Point{0, 0}));
         EXPECT_EQ(zoomAfter, zoomBefore);
