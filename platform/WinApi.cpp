@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Backend.h"
 #include "platform/ScreenDC.h"
 
 struct NativeWindow {};
@@ -50,3 +51,5 @@ namespace platform {
 std::size_t OutstandingWindowDCs() { return OutstandingContexts().size(); }
 
 }  // namespace platform
+
+void Sleep(std::uint32_t milliseconds) { platform::CurrentBackend().Sleep(milliseconds); }

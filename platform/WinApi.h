@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/DeviceContext.h"
 
@@ -20,6 +21,9 @@ HDC GetWindowDC(HWND window);
 // Gives back a context from GetWindowDC for the same window and destroys it: 1. Returns 0 and
 // changes nothing for any other pair, a context given back already included.
 int ReleaseDC(HWND window, HDC dc);
+
+// Suspends the user-interface thread; no event is handled meanwhile.
+void Sleep(std::uint32_t milliseconds);
 
 namespace platform {
 

@@ -75,7 +75,7 @@ void TForm1::Button1Click(TObject*) {
     std::int32_t savedLeft = Form1->Left();
     Form1->SetLeft(Screen->Width() + 5);
     try {
-        platform::CurrentBackend().Sleep(100);
+        Sleep(RefreshPauseMs);
         CaptureScreen();
         BuildPreview();
         UpdateZoom();

@@ -18,6 +18,9 @@ public:
     // Height of the band at the top that holds the controls; the preview starts below it.
     static constexpr std::int32_t TopBand = 40;
     static constexpr std::int32_t ZoomSize = 120;
+    // How long the window stays away before a refresh reads the screen, so that the windows it
+    // uncovered can redraw.
+    static constexpr std::uint32_t RefreshPauseMs = 100;
 
     TEdit* Edit1 = nullptr;
     TButton* Button1 = nullptr;
