@@ -39,13 +39,15 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
 }
 
 void TForm1::FormCreate(TObject*) {
-    SetWidth(Screen->Width() / 3 + 10 + Screen->Height() / 3);
-    SetHeight(Screen->Height() / 3 + 80);
+    // Room for the preview, the square magnified view beside it, and the frame and top band;
+    // the outer size, so how much of it the client area gets depends on the frame.
+    SetWidth(Screen->Width() / Reduction + WidthAllowance + Screen->Height() / Reduction);
+    SetHeight(Screen->Height() / Reduction + HeightAllowance);
     // Each image is stored only once it has its final size, so a failed creation leaves the
     // field empty rather than half made.
     SnapshotBitmap = NewImage(Screen->Width(), Screen->Height());
     ZoomBitmap = NewImage(ZoomSize, ZoomSize);
-    PreviewBitmap = NewImage(Screen->Width() / 3, Screen->Height() / 3);
+    PreviewBitmap = NewImage(Screen->Width() / Reduction, Screen->Height() / Reduction);
     DesktopCanvas = std::make_unique<TCanvas>();
     DesktopCanvas->SetHandle(GetWindowDC(GetDesktopWindow()));
     CaptureScreen();
@@ -73,7 +75,8 @@ void TForm1::CaptureScreen() {
 
 void TForm1::Button1Click(TObject*) {
     std::int32_t savedLeft = Form1->Left();
-    Form1->SetLeft(Screen->Width() + 5);
+    // Just right of the primary display: out of every column the capture reads.
+    Form1->SetLeft(Screen->Width() + OffScreenMargin);
     try {
         Sleep(RefreshPauseMs);
         CaptureScreen();
@@ -99,7 +102,7 @@ void TForm1::FormPaint(TObject*) {
     if (SnapshotBitmap) {
         const std::int32_t SW = SnapshotBitmap->Width();
         const std::int32_t SH = SnapshotBitmap->Height();
-        canvas.FrameRect(Rect(SW / 3, TopBand - 1, SW / 3 + SH / 3 + 1, SH / 3 + TopBand));
+        canvas.FrameRect(Rect(SW / Reduction, TopBand - 1, SW / Reduction + SH / Reduction + 1, SH / Reduction + TopBand));
     }
 }
 
@@ -122,13 +125,13 @@ void TForm1::FormMouseMove(TObject*, TShiftState, std::int32_t X, std::int32_t Y
     const std::int32_t PH = PreviewBitmap->Height();
     // Over the preview the pick is the top-left pixel of the 3 x 3 block the preview pixel stands
     // for, an exact screen pixel; left of the window that read fails and shows white.
-    if (X < PW && Y >= TopBand && Y < PH + TopBand) C = SnapshotBitmap->Canvas().Pixels(3 * X, 3 * (Y - TopBand));
+    if (X < PW && Y >= TopBand && Y < PH + TopBand) C = SnapshotBitmap->Canvas().Pixels(Reduction * X, Reduction * (Y - TopBand));
     if (Edit1 != nullptr) Edit1->SetText(core::ColorToReadout({C}));
 
     // The column and the row just beyond the preview still move the magnifier.
     if (X <= PW && X >= 0 && Y >= TopBand && Y <= PH + TopBand && ZoomBitmap) {
-        ZoomLeft = 3 * X - ZoomBitmap->Width() / 2;
-        ZoomTop = 3 * (Y - TopBand) - ZoomBitmap->Height() / 2;
+        ZoomLeft = Reduction * X - ZoomBitmap->Width() / 2;
+        ZoomTop = Reduction * (Y - TopBand) - ZoomBitmap->Height() / 2;
         UpdateZoom();
         FormPaint(this);
     }

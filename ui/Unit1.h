@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/LnkLabel.h"
+#include "core/Preview.h"
 #include "platform/TBitmap.h"
 #include "platform/TButton.h"
 #include "platform/TCanvas.h"
@@ -18,6 +19,10 @@ public:
     // Height of the band at the top that holds the controls; the preview starts below it.
     static constexpr std::int32_t TopBand = 40;
     static constexpr std::int32_t ZoomSize = 120;
+    static constexpr std::int32_t Reduction = core::PreviewFactor;
+    static constexpr std::int32_t WidthAllowance = 10;
+    static constexpr std::int32_t HeightAllowance = 80;
+    static constexpr std::int32_t OffScreenMargin = 5;
     // How long the window stays away before a refresh reads the screen, so that the windows it
     // uncovered can redraw.
     static constexpr std::uint32_t RefreshPauseMs = 100;
