@@ -1,0 +1,53 @@
+#include "platform/win32/NativeControl.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace win32desktop {
+
+namespace {
+
+HFONT CreateFontFor(const platform::FontSpec& spec) {
+    return CreateFontA(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, spec.underline, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, spec.name.c_str());
+}
+
+}  // namespace
+
+NativeControl::NativeControl(Kind kind, HWND parent, platform::ControlId id, core::Rect bounds,
+                             const platform::FontSpec& font, const std::string& text, bool readOnly)
+    : parent_(parent), kind_(kind) {
+    const bool edit = kind == Kind::Edit;
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    style |= edit ? ES_AUTOHSCROLL | (readOnly ? ES_READONLY : 0) : BS_PUSHBUTTON;
+    window_ = CreateWindowExA(edit ? WS_EX_CLIENTEDGE : 0, edit ? "EDIT" : "BUTTON", text.c_str(), style, bounds.left,
+                              bounds.top, bounds.Width(), bounds.Height(), parent,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+    if (window_ == nullptr) throw std::runtime_error(edit ? "The edit box could not be created" : "The button could not be created");
+    font_ = CreateFontFor(font);
+    if (font_ != nullptr) SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+}
+
+NativeControl::~NativeControl() {
+    DestroyWindow(window_);
+    if (font_ != nullptr) DeleteObject(font_);
+}
+
+void NativeControl::SetBounds(core::Rect bounds) {
+    MoveWindow(window_, bounds.left, bounds.top, bounds.Width(), bounds.Height(), TRUE);
+}
+
+void NativeControl::SetText(const std::string& text) { SetWindowTextA(window_, text.c_str()); }
+
+std::string NativeControl::Text() const {
+    std::vector<char> buffer(static_cast<std::size_t>(GetWindowTextLengthA(window_)) + 1, '\0');
+    const int length = GetWindowTextA(window_, buffer.data(), static_cast<int>(buffer.size()));
+    return std::string(buffer.data(), static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+void NativeControl::SetReadOnly(bool readOnly) {
+    if (kind_ == Kind::Edit) SendMessageA(window_, EM_SETREADONLY, readOnly, 0);
+}
+
+}  // namespace win32desktop
