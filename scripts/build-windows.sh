@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Cross-compiles the Windows program (pixelmoth.exe) and the Windows test programs with Debian's
+# mingw-w64 (scripts/install-deps.sh windows installs it).
+# Usage: scripts/build-windows.sh [BUILD_DIR]   (default: build-win)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-win}
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DPIXELMOTH_TESTS=OFF -DPIXELMOTH_BENCH=OFF -DPIXELMOTH_QT=OFF
+cmake --build "$build" -j "${JOBS:-2}"
+echo "Built $build/platform/win32/pixelmoth.exe"
