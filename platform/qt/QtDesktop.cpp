@@ -27,6 +27,8 @@ namespace {
 constexpr std::intptr_t kShellStarted = 42;
 constexpr std::intptr_t kShellFileNotFound = 2;
 constexpr std::intptr_t kShellNoAssociation = 31;
+// How long a hidden window's frame may take to go before a capture goes ahead regardless.
+constexpr auto kFrameRemovalTimeout = std::chrono::milliseconds(250);
 // The desktop's opener for links and files; found on PATH at each call.
 constexpr const char* kUrlOpener = "xdg-open";
 
@@ -165,7 +167,12 @@ void QtDesktop::DestroyTopLevel(platform::WindowId window) {
 }
 
 void QtDesktop::SetOuterRect(platform::WindowId window, core::Rect outer) {
-    if (TopLevelWindow* w = impl_->Find(window)) w->SetOuterRect(outer);
+    TopLevelWindow* w = impl_->Find(window);
+    if (w == nullptr) return;
+    // Found while the window manager still holds the window in its frame.
+    const unsigned long frame = impl_->frames && w->OnScreen() ? impl_->frames->FrameOf(w->NativeId()) : 0;
+    w->SetOuterRect(outer);
+    if (frame != 0 && !w->OnScreen()) impl_->frames->WaitUntilHidden(frame, kFrameRemovalTimeout);
 }
 
 platform::FrameInsets QtDesktop::GetFrameInsets(platform::WindowId window) {

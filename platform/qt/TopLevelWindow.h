@@ -23,6 +23,8 @@ public:
     FormWidget& Widget() const { return *widget_; }
     unsigned long NativeId() const;
     platform::FrameInsets Frame() const { return frame_; }
+    // Whether the toolkit window is mapped now.
+    bool OnScreen() const { return onScreen_; }
 
     void SetOuterRect(core::Rect outer);
     void SetVisible(bool visible);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/qt/X11Connection.h"
 #include "platform/qt/X11ErrorTrap.h"
@@ -96,7 +97,7 @@ std::optional<platform::FrameInsets> WindowFrames::ReadExtents(unsigned long win
 
 // For window managers without frame extents: the frame is the outermost ancestor below the
 // root, and the insets are the distances between its edges and ours.
-std::optional<platform::FrameInsets> WindowFrames::MeasureFromTree(unsigned long window) const {
+unsigned long WindowFrames::FrameOf(unsigned long window) const {
     ::Display* display = connection_.Display();
     X11ErrorTrap trap(display);
     Window current = window, frame = window;
@@ -104,12 +105,36 @@ std::optional<platform::FrameInsets> WindowFrames::MeasureFromTree(unsigned long
         Window root = 0, parent = 0;
         Window* children = nullptr;
         unsigned int count = 0;
-        if (!XQueryTree(display, current, &root, &parent, &children, &count)) return std::nullopt;
+        if (!XQueryTree(display, current, &root, &parent, &children, &count)) return 0;
         if (children != nullptr) XFree(children);
         if (parent == root || parent == 0) break;
         frame = current = parent;
     }
-    if (frame == window) return std::nullopt;
+    return frame == window || trap.Failed() ? 0 : frame;
+}
+
+void WindowFrames::WaitUntilHidden(unsigned long frame, std::chrono::milliseconds timeout) const {
+    if (frame == 0) return;
+    ::Display* display = connection_.Display();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        XWindowAttributes attributes{};
+        bool shown = false;
+        {
+            X11ErrorTrap trap(display);
+            shown = XGetWindowAttributes(display, frame, &attributes) && !trap.Failed() &&
+                    attributes.map_state == IsViewable;
+        }
+        if (!shown || std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+std::optional<platform::FrameInsets> WindowFrames::MeasureFromTree(unsigned long window) const {
+    ::Display* display = connection_.Display();
+    const Window frame = FrameOf(window);
+    if (frame == 0) return std::nullopt;
+    X11ErrorTrap trap(display);
     XWindowAttributes outer{}, inner{};
     if (!XGetWindowAttributes(display, frame, &outer) || !XGetWindowAttributes(display, window, &inner)) return std::nullopt;
     int x = 0, y = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "platform/Backend.h"
@@ -27,6 +28,11 @@ public:
     void Watch(unsigned long window) const;
     // Reads the connection's pending events; true if any of them may have changed a frame.
     bool DrainEvents() const;
+    // The window manager's frame around `window`, or 0 when it has none.
+    unsigned long FrameOf(unsigned long window) const;
+    // Waits, at most `timeout`, until `frame` no longer shows: a window manager takes the frame
+    // of a hidden window away in its own time, and a capture must not find it there.
+    void WaitUntilHidden(unsigned long frame, std::chrono::milliseconds timeout) const;
 
 private:
     std::optional<platform::FrameInsets> ReadExtents(unsigned long window) const;
