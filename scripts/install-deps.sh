@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh build|run|test|windows
 set -euo pipefail
 
-build=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxext-dev)
+build=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxext-dev libxcb1-dev)
 run=(xvfb xdotool xclip imagemagick x11-utils)
 test=(libgtest-dev libbenchmark-dev openbox)
 windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 icoutils)
