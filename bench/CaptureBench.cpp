@@ -1,0 +1,75 @@
+// Screen capture of the primary display on the X server at $DISPLAY, the two ways the desktop
+// backend can take it: shared memory, and the toolkit's grab through the socket. Without a
+// display both report an error and measure nothing. Start Xvfb at the size to measure, e.g.
+//   Xvfb :9 -screen 0 1920x1080x24 & DISPLAY=:9 pixelmoth_bench --benchmark_filter=Capture
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ImageView.h"
+#include "platform/qt/QtDesktop.h"
+#include "platform/qt/ScreenCapture.h"
+#include "platform/qt/X11Connection.h"
+
+namespace {
+
+using qtdesktop::ScreenCapture;
+
+struct Display {
+    std::unique_ptr<qtdesktop::X11Connection> connection;
+    std::unique_ptr<qtdesktop::QtDesktop> desktop;
+};
+
+// One toolkit application per process, made on first use and deliberately never destroyed: it
+// must not be torn down among the static destructors. Null without a display.
+Display* TheDisplay() {
+    static Display* display = [] {
+        auto connection = qtdesktop::X11Connection::Open();
+        if (!connection) return static_cast<Display*>(nullptr);
+        auto made = std::make_unique<Display>();
+        made->connection = std::move(connection);
+        made->desktop = std::make_unique<qtdesktop::QtDesktop>();
+        return made.release();
+    }();
+    return display;
+}
+
+void BM_CaptureScreen(benchmark::State& state, ScreenCapture::Method method) {
+    Display* display = TheDisplay();
+    if (display == nullptr) {
+        state.SkipWithError("no X display at $DISPLAY");
+        return;
+    }
+    ScreenCapture capture(display->connection.get(), method);
+    if (capture.InUse() != method) {
+        state.SkipWithError("the X server offers no shared memory");
+        return;
+    }
+    const core::Size size = display->desktop->PrimaryScreenSize();
+    // Written once before timing, so that first-touch page faults are not counted; the first
+    // capture also makes the shared segment.
+    std::vector<std::uint32_t> snapshot(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 0xFFFFFFFFu);
+    const core::ImageView view(snapshot.data(), size.width, size.height, core::RowOrder::TopDown);
+    capture.Capture(view);
+    for (auto _ : state) {
+        capture.Capture(view);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(snapshot.size() * sizeof(std::uint32_t)));
+    state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height));
+}
+
+// Wall time: most of a capture's work happens in the X server, not in this process.
+BENCHMARK_CAPTURE(BM_CaptureScreen, SharedMemory, ScreenCapture::Method::SharedMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CaptureScreen, ToolkitGrab, ScreenCapture::Method::ToolkitGrab)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
