@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -64,8 +65,14 @@ void BM_BuildPreviewScalar(benchmark::State& state) {
     BM_Reduction<core::BuildPreviewScalar>(state);
 }
 
+// The machine is shared, so with --benchmark_repetitions the fastest repetition is reported
+// too: it is the one least disturbed by other work.
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
 void ScreenSizes(benchmark::internal::Benchmark* b) {
-    b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
+    b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 }
 
 BENCHMARK(BM_ReadSnapshot)->Apply(ScreenSizes);

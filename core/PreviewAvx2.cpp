@@ -1,6 +1,6 @@
-// The reduction with AVX2, eight blocks per step. This file alone is compiled for AVX2 and
-// shares no inline code with the rest of the core, so nothing here can leak AVX2
-// instructions into code that runs on processors without it.
+// The reduction with AVX2, eight blocks per step. This file alone is compiled for AVX2, and it
+// calls no inline function that other files also use: the linker could otherwise keep this
+// file's AVX2 copy of such a function for callers that run on processors without AVX2.
 
 #include <immintrin.h>
 
