@@ -1,6 +1,8 @@
 #include "platform/qt/FormWidget.h"
 
 #include <QCloseEvent>
+#include <QEnterEvent>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
@@ -98,6 +100,13 @@ void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
     events_.HandleMouseUp(ToMouseButton(event->button()), ToShiftState(event), ToClientPoint(event->position()));
     // The leave that the capture held back, now that it has ended elsewhere.
     if (!captured_ && !PointerOverSurface()) events_.HandleMouseLeave();
+}
+
+// The toolkit drops a motion to the point where the pointer entered, so the entry is the first
+// the library hears of the pointer's new place.
+void FormWidget::enterEvent(QEnterEvent* event) {
+    events_.HandleMouseMove(ToShiftState(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons()),
+                            ToClientPoint(event->position()));
 }
 
 void FormWidget::leaveEvent(QEvent*) {

@@ -20,10 +20,8 @@ inline TMouseButton ToMouseButton(Qt::MouseButton button) {
     return mbLeft;
 }
 
-inline TShiftState ToShiftState(const QMouseEvent* event) {
+inline TShiftState ToShiftState(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons) {
     TShiftState shift;
-    const Qt::KeyboardModifiers keys = event->modifiers();
-    const Qt::MouseButtons buttons = event->buttons();
     if (keys & Qt::ShiftModifier) shift << ssShift;
     if (keys & Qt::AltModifier) shift << ssAlt;
     if (keys & Qt::ControlModifier) shift << ssCtrl;
@@ -32,6 +30,8 @@ inline TShiftState ToShiftState(const QMouseEvent* event) {
     if (buttons & Qt::MiddleButton) shift << ssMiddle;
     return shift;
 }
+
+inline TShiftState ToShiftState(const QMouseEvent* event) { return ToShiftState(event->modifiers(), event->buttons()); }
 
 // With high-DPI scaling off, positions are whole device pixels; floor keeps a point left of or
 // above the client area negative.

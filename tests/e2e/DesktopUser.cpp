@@ -28,6 +28,11 @@ void DesktopUser::Click(core::Point screen, int button) {
     XDoTool({"click", std::to_string(button)});
 }
 
+void DesktopUser::DoubleClick(core::Point screen) {
+    MoveTo(screen);
+    XDoTool({"click", "--repeat", "2", "--delay", "60", "1"});
+}
+
 void DesktopUser::Key(const std::string& keys) { XDoTool({"key", keys}); }
 
 void DesktopUser::FillClipboard(const std::string& text) {

@@ -18,6 +18,7 @@ public:
     void Press(int button = 1);
     void Release(int button = 1);
     void Click(core::Point screen, int button = 1);
+    void DoubleClick(core::Point screen);
     // A key combination such as "ctrl+a".
     void Key(const std::string& keys);
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "ExpectedWindow.h"
 #include "PixelmothSession.h"
@@ -172,13 +173,12 @@ TEST_P(PixelmothOnX11, RefreshShowsTheNewScreenWithTheWindowBackInPlace) {
     EXPECT_EQ(session_->Readout(), readout);
 }
 
-TEST_P(PixelmothOnX11, LinkLabelTakesItsColoursAndOpensItsLinkOnce) {
+TEST_P(PixelmothOnX11, LinkLabelTakesItsColoursAndOpensItsLink) {
 #ifndef PIXELMOTH_LINK
     GTEST_SKIP() << "the window's description has no link label";
 #else
     const core::Rect label = core::Rect::FromLTRB(224, 16, 224 + 137, 16 + 13);
     const core::Point over{label.left + 12, label.top + 6};
-    const core::Point away{label.right + 40, 20};
     constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kNavy = 0x000080;
     auto shows = [&](std::uint32_t colour) {
         return [&, colour](const Picture& shot, core::Point origin) -> std::string {
@@ -191,22 +191,76 @@ TEST_P(PixelmothOnX11, LinkLabelTakesItsColoursAndOpensItsLinkOnce) {
                    ", in the other link colours: " + std::to_string(others);
         };
     };
+    auto openerCalls = [&] {
+        std::istringstream record(ReadFile(session_->OpenerRecord()));
+        std::vector<std::string> calls;
+        for (std::string line; std::getline(record, line);) calls.push_back(line);
+        return calls;
+    };
+    auto waitForCalls = [&](std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + PixelmothSession::kPatience;
+        while (openerCalls().size() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    const auto client = session_->Window().client.GetSize();
+    struct Away {
+        const char* what;
+        core::Point at;
+    };
+    // The pointer leaves the label for the window's own surface, for a native control, and out
+    // of the window altogether.
+    const Away aways[] = {
+        {"the top band", {label.right + 40, 20}},
+        {"the edit box", kEditCentre},
+        {"outside the window", {client.width + 30, 20}},
+    };
+
     EXPECT_EQ(session_->WaitForScreen(shows(kBlue)), "") << "at start";
-    session_->User().MoveTo(session_->ToScreen(over));
-    EXPECT_EQ(session_->WaitForScreen(shows(kRed)), "") << "hovered";
-    session_->User().MoveTo(session_->ToScreen(away));
-    EXPECT_EQ(session_->WaitForScreen(shows(kBlue)), "") << "left";
+    for (const Away& away : aways) {
+        SCOPED_TRACE(away.what);
+        session_->User().MoveTo(session_->ToScreen(over));
+        EXPECT_EQ(session_->WaitForScreen(shows(kRed)), "") << "hovered";
+        session_->User().MoveTo(session_->ToScreen(away.at));
+        EXPECT_EQ(session_->WaitForScreen(shows(kBlue)), "") << "left";
+    }
+    EXPECT_TRUE(openerCalls().empty()) << "hovering opens nothing";
 
     session_->User().Click(session_->ToScreen(over));
-    const auto deadline = std::chrono::steady_clock::now() + PixelmothSession::kPatience;
-    while (ReadFile(session_->OpenerRecord()).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(ReadFile(session_->OpenerRecord()), std::string("1:") + PIXELMOTH_LINK + "\n")
+    waitForCalls(1);
+    EXPECT_EQ(openerCalls(), std::vector<std::string>{std::string("1:") + PIXELMOTH_LINK})
         << "the opener gets the link as its one argument";
     EXPECT_EQ(session_->WaitForScreen(shows(kRed)), "") << "still hovered after the click";
-    session_->User().MoveTo(session_->ToScreen(away));
-    EXPECT_EQ(session_->WaitForScreen(shows(kNavy)), "") << "left after the click";
+    for (const Away& away : aways) {
+        SCOPED_TRACE(away.what);
+        session_->User().MoveTo(session_->ToScreen(away.at));
+        EXPECT_EQ(session_->WaitForScreen(shows(kNavy)), "") << "left after the click";
+        session_->User().MoveTo(session_->ToScreen(over));
+        EXPECT_EQ(session_->WaitForScreen(shows(kRed)), "") << "hovered after the click";
+    }
+
+    // Well apart from the first click; of a double click only the first press and release count.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    session_->User().DoubleClick(session_->ToScreen(over));
+    waitForCalls(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(openerCalls().size(), 2u) << "a double click opens the link once";
 #endif
+}
+
+TEST_P(PixelmothOnX11, KeyboardFocusStartsInTheEditBox) {
+    // Picks on the window do not take the focus, so the keys reach the edit box that had it
+    // from the start: the readout can be copied without touching the box.
+    const core::Point pick{PW() / 5, 40 + PH() / 5};
+    session_->Pick(pick);
+    session_->User().FillClipboard("(nothing copied)");
+    session_->User().Key("ctrl+a");
+    session_->User().Key("ctrl+c");
+    const auto deadline = std::chrono::steady_clock::now() + PixelmothSession::kPatience;
+    std::string copied;
+    while ((copied = session_->User().Clipboard()) == "(nothing copied)" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(copied, SnapshotColor(pick));
+    EXPECT_EQ(session_->User().Clipboard("primary"), SnapshotColor(pick)) << "selected text is the primary selection";
 }
 
 TEST_P(PixelmothOnX11, TerminationSignalClosesTheWindowCleanly) {
