@@ -93,9 +93,13 @@ public:
             const auto frame = frames->Current(window->NativeId());
             if (frame && window->TakeFrame(*frame)) window->Widget().Events().HandleFrameChanged();
         }
-        // The queries above may have read further events into the connection's queue, where the
-        // socket no longer signals them.
-        QTimer::singleShot(0, frameEvents.get(), [this] { CheckFrames(); });
+        ScheduleFrameCheck();
+    }
+
+    // Any round trip on our connection may have read events into its queue, where the socket no
+    // longer signals them; they are looked at once the event loop runs again.
+    void ScheduleFrameCheck() {
+        if (frameEvents) QTimer::singleShot(0, frameEvents.get(), [this] { CheckFrames(); });
     }
 
     void CloseMainWindow() {
@@ -148,13 +152,17 @@ core::Size QtDesktop::PrimaryScreenSize() {
     return {size.width(), size.height()};
 }
 
-void QtDesktop::CaptureScreen(core::ImageView destination) { impl_->capture->Capture(destination); }
+void QtDesktop::CaptureScreen(core::ImageView destination) {
+    impl_->capture->Capture(destination);
+    impl_->ScheduleFrameCheck();
+}
 
 platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {
     const platform::WindowId id = impl_->nextWindowId++;
     auto window = std::make_unique<TopLevelWindow>(events, style, GetFrameInsets(0));
     if (impl_->frames) impl_->frames->Watch(window->NativeId());
     impl_->windows[id] = std::move(window);
+    impl_->ScheduleFrameCheck();
     return id;
 }
 
@@ -173,6 +181,7 @@ void QtDesktop::SetOuterRect(platform::WindowId window, core::Rect outer) {
     const unsigned long frame = impl_->frames && w->OnScreen() ? impl_->frames->FrameOf(w->NativeId()) : 0;
     w->SetOuterRect(outer);
     if (frame != 0 && !w->OnScreen()) impl_->frames->WaitUntilHidden(frame, kFrameRemovalTimeout);
+    impl_->ScheduleFrameCheck();
 }
 
 platform::FrameInsets QtDesktop::GetFrameInsets(platform::WindowId window) {
@@ -186,6 +195,7 @@ void QtDesktop::SetVisible(platform::WindowId window, bool visible) {
     if (w == nullptr) return;
     if (!visible && impl_->captureWindow == window) ReleaseCapture();
     w->SetVisible(visible);
+    impl_->ScheduleFrameCheck();
 }
 
 void QtDesktop::SetCaption(platform::WindowId window, const std::string& caption) {
