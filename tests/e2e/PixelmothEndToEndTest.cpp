@@ -10,7 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include <algorithm>
+
 #include "ExpectedWindow.h"
+#include "platform/IconImage.h"
 #include "PixelmothSession.h"
 
 namespace e2e {
@@ -81,6 +84,25 @@ TEST_P(PixelmothOnX11, OpensAtItsPlaceWithTheSizeTheScreenGivesAndCannotBeResize
     EXPECT_EQ(window.minimumSize, window.client.GetSize());
     EXPECT_EQ(window.maximumSize, window.client.GetSize());
 }
+
+#ifdef PIXELMOTH_ICON_FILE
+TEST_P(PixelmothOnX11, OffersTheProgramIconToTheDesktop) {
+    std::ifstream file(PIXELMOTH_ICON_FILE, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint32_t> icon = DecodeIcon32(bytes);
+    ASSERT_EQ(icon.size(), 32u * 32u) << "the icon file has a 32 x 32 picture";
+    const std::vector<Picture> offered = session_->Desktop().WindowIcons(session_->Window().id);
+    const auto found = std::find_if(offered.begin(), offered.end(), [](const Picture& p) { return p.width == 32 && p.height == 32; });
+    ASSERT_NE(found, offered.end()) << "no 32 x 32 picture among " << offered.size() << " offered";
+    int differing = 0;
+    for (std::size_t i = 0; i < icon.size(); ++i) {
+        const std::uint32_t alpha = icon[i] >> 24, shown = found->pixels[i];
+        // Where the icon is transparent only the transparency counts.
+        if ((shown >> 24) != alpha || (alpha != 0 && (shown & 0x00FFFFFFu) != (icon[i] & 0x00FFFFFFu))) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+}
+#endif
 
 TEST_P(PixelmothOnX11, PickShowsTheExactScreenPixelAndMovesTheMagnifier) {
     struct Case {

@@ -171,6 +171,29 @@ std::optional<PrivateDesktop::WindowGeometry> PrivateDesktop::FindWindow(const s
     return found;
 }
 
+std::vector<Picture> PrivateDesktop::WindowIcons(unsigned long window) const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, rest = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(connection_, window, XInternAtom(connection_, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                       XA_CARDINAL, &type, &format, &items, &rest, &data);
+    std::vector<Picture> icons;
+    // Xlib hands 32-bit items over as longs.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long at = 0; data != nullptr && format == 32 && at + 2 <= items;) {
+        const auto width = static_cast<std::int32_t>(values[at]), height = static_cast<std::int32_t>(values[at + 1]);
+        at += 2;
+        if (width <= 0 || height <= 0 || at + static_cast<unsigned long>(width) * static_cast<unsigned long>(height) > items) break;
+        Picture icon(width, height);
+        for (std::size_t i = 0; i < icon.pixels.size(); ++i) icon.pixels[i] = static_cast<std::uint32_t>(values[at + i]);
+        at += static_cast<unsigned long>(width) * static_cast<unsigned long>(height);
+        icons.push_back(std::move(icon));
+    }
+    if (data != nullptr) XFree(data);
+    return icons;
+}
+
 void PrivateDesktop::RequestClose(unsigned long window) const {
     XEvent event{};
     event.xclient.type = ClientMessage;

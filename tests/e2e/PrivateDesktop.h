@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Picture.h"
 #include "Process.h"
@@ -45,6 +46,9 @@ public:
     };
     // The top-level window named `title`, if one exists (mapped or not).
     std::optional<WindowGeometry> FindWindow(const std::string& title) const;
+    // The pictures of the window's icon as it offers them to the desktop (_NET_WM_ICON), as
+    // pixel words with the alpha in the fourth byte.
+    std::vector<Picture> WindowIcons(unsigned long window) const;
     // Asks the window to close, as its close box does.
     void RequestClose(unsigned long window) const;
 
