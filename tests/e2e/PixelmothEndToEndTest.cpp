@@ -83,6 +83,16 @@ TEST_P(PixelmothOnX11, OpensAtItsPlaceWithTheSizeTheScreenGivesAndCannotBeResize
     }
     EXPECT_EQ(window.minimumSize, window.client.GetSize());
     EXPECT_EQ(window.maximumSize, window.client.GetSize());
+    if (GetParam().windowManager) {
+        const auto allowed = session_->Desktop().AllowedActions(window.id);
+        auto allows = [&](const char* action) { return std::find(allowed.begin(), allowed.end(), action) != allowed.end(); };
+        EXPECT_TRUE(allows("_NET_WM_ACTION_MOVE"));
+        EXPECT_TRUE(allows("_NET_WM_ACTION_MINIMIZE"));
+        EXPECT_TRUE(allows("_NET_WM_ACTION_CLOSE"));
+        EXPECT_FALSE(allows("_NET_WM_ACTION_RESIZE"));
+        EXPECT_FALSE(allows("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+        EXPECT_FALSE(allows("_NET_WM_ACTION_MAXIMIZE_VERT"));
+    }
 }
 
 #ifdef PIXELMOTH_ICON_FILE

@@ -194,6 +194,26 @@ std::vector<Picture> PrivateDesktop::WindowIcons(unsigned long window) const {
     return icons;
 }
 
+std::vector<std::string> PrivateDesktop::AllowedActions(unsigned long window) const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, rest = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(connection_, window, XInternAtom(connection_, "_NET_WM_ALLOWED_ACTIONS", False), 0, 64, False,
+                       XA_ATOM, &type, &format, &items, &rest, &data);
+    std::vector<std::string> actions;
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; data != nullptr && format == 32 && i < items; ++i) {
+        char* name = XGetAtomName(connection_, atoms[i]);
+        if (name != nullptr) {
+            actions.emplace_back(name);
+            XFree(name);
+        }
+    }
+    if (data != nullptr) XFree(data);
+    return actions;
+}
+
 void PrivateDesktop::RequestClose(unsigned long window) const {
     XEvent event{};
     event.xclient.type = ClientMessage;

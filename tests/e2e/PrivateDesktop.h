@@ -49,6 +49,8 @@ public:
     // The pictures of the window's icon as it offers them to the desktop (_NET_WM_ICON), as
     // pixel words with the alpha in the fourth byte.
     std::vector<Picture> WindowIcons(unsigned long window) const;
+    // What the window manager lets the user do with the window (_NET_WM_ALLOWED_ACTIONS).
+    std::vector<std::string> AllowedActions(unsigned long window) const;
     // Asks the window to close, as its close box does.
     void RequestClose(unsigned long window) const;
 
