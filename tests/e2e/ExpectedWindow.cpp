@@ -8,7 +8,6 @@ namespace e2e {
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0x00FFFFFFu;
 // The window colour, which shows wherever the picker draws nothing.
 constexpr std::uint32_t kWindowColor = 0x00F0F0F0u;
 constexpr core::PixelWord kBlack{0};
@@ -20,8 +19,6 @@ ExpectedWindow::ExpectedWindow(const Picture& screen)
       preview_(screen.width / 3, screen.height / 3),
       previewWidth_(screen.width / 3),
       previewHeight_(screen.height / 3) {
-    for (std::int32_t y = 0; y < snapshot_.height; ++y) snapshot_.Set(snapshot_.width - 1, y, kWhite);
-    for (std::int32_t x = 0; x < snapshot_.width; ++x) snapshot_.Set(x, snapshot_.height - 1, kWhite);
     core::BuildPreview(snapshot_.View(), preview_.View());
 }
 
