@@ -67,6 +67,8 @@ class QtDesktop::Impl {
 public:
     explicit Impl(CaptureMethod method) {
         PrepareEnvironment();
+        // Every pointer move reaches the form as it happened; none is merged into a later one.
+        QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
         application = std::make_unique<QApplication>(argc, argv);
         // The class library decides when the program ends, not the last window going away.
         QApplication::setQuitOnLastWindowClosed(false);
