@@ -1,5 +1,7 @@
 #include "platform/win32/NativeControl.h"
 
+#include <commctrl.h>
+
 #include <stdexcept>
 #include <vector>
 
@@ -11,6 +13,19 @@ HFONT CreateFontFor(const platform::FontSpec& spec) {
     return CreateFontA(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, spec.underline, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, spec.name.c_str());
+}
+
+constexpr UINT_PTR kSelectAllSubclass = 1;
+constexpr WPARAM kCtrlA = 0x01;  // the character Ctrl+A types
+
+// Ctrl+A selects the whole text, so the readout can be selected and copied with the keyboard
+// alone; not every system's EDIT control does that by itself.
+LRESULT CALLBACK SelectAllOnCtrlA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_CHAR && wParam == kCtrlA) {
+        SendMessageA(window, EM_SETSEL, 0, -1);
+        return 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -25,11 +40,13 @@ NativeControl::NativeControl(Kind kind, HWND parent, platform::ControlId id, cor
                               bounds.top, bounds.Width(), bounds.Height(), parent,
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     if (window_ == nullptr) throw std::runtime_error(edit ? "The edit box could not be created" : "The button could not be created");
+    if (edit) SetWindowSubclass(window_, SelectAllOnCtrlA, kSelectAllSubclass, 0);
     font_ = CreateFontFor(font);
     if (font_ != nullptr) SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
 
 NativeControl::~NativeControl() {
+    if (kind_ == Kind::Edit) RemoveWindowSubclass(window_, SelectAllOnCtrlA, kSelectAllSubclass);
     DestroyWindow(window_);
     if (font_ != nullptr) DeleteObject(font_);
 }

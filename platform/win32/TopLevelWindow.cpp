@@ -185,25 +185,31 @@ void TopLevelWindow::MouseButton(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+void TopLevelWindow::TrackLeave() {
+    if (trackingLeave_) return;
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_, 0};
+    trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+}
+
 void TopLevelWindow::MouseMove(WPARAM wParam, LPARAM lParam) {
-    if (!trackingLeave_) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_, 0};
-        trackingLeave_ = TrackMouseEvent(&track) != FALSE;
-    }
+    TrackLeave();
     events_.HandleMouseMove(ShiftOf(wParam), PointOf(lParam));
+}
+
+bool TopLevelWindow::PointerOverSurface() const {
+    POINT pointer;
+    if (!GetCursorPos(&pointer)) return false;
+    POINT client = pointer;
+    ScreenToClient(window_, &client);
+    RECT area;
+    GetClientRect(window_, &area);
+    return WindowFromPoint(pointer) == window_ && PtInRect(&area, client);
 }
 
 // After a drag the pointer may rest outside the window or over a child control; no move reaches
 // this window then, so the library learns it here.
 void TopLevelWindow::PointerMayHaveLeft() {
-    if (holdingCapture_) return;
-    POINT pointer;
-    if (!GetCursorPos(&pointer)) return;
-    POINT client = pointer;
-    ScreenToClient(window_, &client);
-    RECT area;
-    GetClientRect(window_, &area);
-    if (WindowFromPoint(pointer) != window_ || !PtInRect(&area, client)) events_.HandleMouseLeave();
+    if (!holdingCapture_ && !PointerOverSurface()) events_.HandleMouseLeave();
 }
 
 void TopLevelWindow::Activate(WPARAM wParam, LPARAM lParam) {
