@@ -20,8 +20,7 @@ public:
 
     std::int32_t PreviewWidth() const { return previewWidth_; }
     std::int32_t PreviewHeight() const { return previewHeight_; }
-    // The snapshot's pixel word at (x, y): the screen's, but white in the last column and row,
-    // which a capture never writes.
+    // The snapshot's pixel word at (x, y): the screen's own, as a capture copies the whole screen.
     std::uint32_t SnapshotPixel(core::Point p) const { return snapshot_.At(p.x, p.y); }
     // The client rectangle the picture area covers: the frame's top row to the preview's last.
     core::Rect Area() const;
