@@ -15,7 +15,7 @@ run:
 	scripts/run.sh $(BUILD)
 
 test:
-	scripts/install-deps.sh test
+	scripts/install-deps.sh windows
 	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitize
