@@ -5,7 +5,7 @@ set -euo pipefail
 
 build=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxext-dev libxcb1-dev)
 run=(xvfb xdotool xclip imagemagick x11-utils)
-test=(libgtest-dev libbenchmark-dev openbox)
+test=(libgtest-dev libbenchmark-dev openbox x11-xserver-utils)
 windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 icoutils)
 
 case "${1:-}" in

@@ -308,6 +308,27 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PixelmothOnX11,
                                            DesktopCase{"Openbox1000x700", {1000, 700}, true}),
                          [](const ::testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
 
+// With two displays, the primary one to the right of the other, the picker sizes itself from the
+// primary display, captures only that, and places its window relative to the primary's corner.
+TEST(PixelmothWithTwoDisplays, WorksOnThePrimaryDisplayOnly) {
+    constexpr core::Size kScreen{1400, 800};
+    const core::Rect primary = core::Rect::FromLTRB(400, 0, 1400, 700);
+    PixelmothSession session(PrivateDesktop::Options{kScreen, 24, false, primary});
+    const Picture screen = PatternPicture(kScreen.width, kScreen.height, 3);
+    session.Desktop().SetRootPicture(screen, session.Scratch());
+    const ExpectedWindow expected(screen.Crop(primary));
+    session.Start();
+    const core::Size size = primary.GetSize();
+    EXPECT_EQ(session.Window().outer,
+              core::Rect::FromPointSize({primary.left + kWindowPosition.x, primary.top + kWindowPosition.y},
+                                        {size.width / 3 + 10 + size.height / 3, size.height / 3 + 80}));
+    EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
+    const core::Point pick{expected.PreviewWidth() - 2, 40 + expected.PreviewHeight() / 2};
+    session.Pick(pick);
+    EXPECT_EQ(session.Readout(), HexColor(expected.SnapshotPixel({3 * pick.x, 3 * (pick.y - 40)})));
+    EXPECT_EQ(session.Close(), 0);
+}
+
 // On a 16-bit screen the capture decodes the server's 5-6-5 layout. Channels are all or nothing:
 // those alone survive the trip to 16 bits and back whichever way a tool widens them (the
 // rounding of the values between is the decoder's unit tests' business).

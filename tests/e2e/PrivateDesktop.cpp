@@ -73,7 +73,24 @@ PrivateDesktop::PrivateDesktop(Options options) : options_(options) {
     if (connection_ == nullptr) throw std::runtime_error("cannot connect to " + display_);
     // Windows come and go under the test's feet; a query about a vanished one is no failure.
     XSetErrorHandler(IgnoreErrors);
+    if (!options.primaryDisplay.IsEmpty()) ArrangeDisplays();
     if (options.windowManager) StartWindowManager();
+}
+
+void PrivateDesktop::ArrangeDisplays() {
+    // Monitors of the RandR extension, as a desktop with two displays reports them; sizes in
+    // millimetres at four pixels a millimetre.
+    auto geometry = [](core::Rect r) {
+        return std::to_string(r.Width()) + "/" + std::to_string(r.Width() / 4) + "x" + std::to_string(r.Height()) + "/" +
+               std::to_string(r.Height() / 4) + "+" + std::to_string(r.left) + "+" + std::to_string(r.top);
+    };
+    const core::Rect primary = options_.primaryDisplay;
+    const core::Rect side = core::Rect::FromLTRB(0, 0, primary.left, options_.size.height);
+    if (!side.IsEmpty() &&
+        RunCommand({"xrandr", "--setmonitor", "side", geometry(side), "none"}, ProgramEnvironment()).exitCode != 0)
+        throw std::runtime_error("xrandr could not add the second display");
+    if (RunCommand({"xrandr", "--setmonitor", "*primary", geometry(primary), "none"}, ProgramEnvironment()).exitCode != 0)
+        throw std::runtime_error("xrandr could not add the primary display");
 }
 
 PrivateDesktop::~PrivateDesktop() {

@@ -21,6 +21,9 @@ public:
         core::Size size{1024, 768};
         int depth = 24;
         bool windowManager = false;
+        // Where the primary display lies on the screen; empty for the whole screen. Anything
+        // left of it becomes a second display.
+        core::Rect primaryDisplay{};
     };
 
     explicit PrivateDesktop(Options options);
@@ -56,6 +59,7 @@ public:
 
 private:
     void StartWindowManager();
+    void ArrangeDisplays();
 
     Options options_;
     std::string display_;
