@@ -15,9 +15,13 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // The handler may only write to a pipe; the event loop reads the other end.
 int pipeEnds[2] = {-1, -1};
 
-void OnSignal(int) {
+void OnSignal(int signal) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &byte, 1);
+    // A second signal of the kind ends the process at once, should the event loop be stuck.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
 }
 
 }  // namespace
