@@ -72,6 +72,9 @@ public:
     virtual void HandleActivate() = 0;
     // The backend learned the real frame of the window (window managers add it late).
     virtual void HandleFrameChanged() = 0;
+    // The user (or the window manager) moved the window to `outerTopLeft`, frame included, in
+    // screen coordinates. Not sent for the moves the library asks for itself.
+    virtual void HandleMoved(core::Point outerTopLeft) = 0;
 };
 
 // The desktop under the class library: the real one (Qt on X11, Win32) or a simulated one.

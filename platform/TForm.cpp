@@ -285,6 +285,12 @@ void TCustomForm::HandleActivate() {
     if (first != nullptr) first->SetFocus();
 }
 
+// The window is there already: only the form's record of its place follows, so that Left and
+// Top read where the user left it.
+void TCustomForm::HandleMoved(core::Point outerTopLeft) {
+    TControl::SetBounds(outerTopLeft.x, outerTopLeft.y, Width(), Height());
+}
+
 void TCustomForm::HandleFrameChanged() {
     UpdateClientSize();
     AfterInput();

@@ -110,6 +110,7 @@ private:
     void HandleButtonClick(platform::ControlId button) override;
     void HandleActivate() override;
     void HandleFrameChanged() override;
+    void HandleMoved(core::Point outerTopLeft) override;
 
     TControl* ControlAt(core::Point client) const;
     void RouteMouseDown(TControl* target, TMouseButton button, TShiftState shift, core::Point client, bool doubleClick);

@@ -75,7 +75,17 @@ void FormWidget::paintEvent(QPaintEvent* event) {
     }
 }
 
+void FormWidget::BeforeInput() const {
+    if (inputListener_) inputListener_();
+}
+
+void FormWidget::ClickButton(platform::ControlId button) {
+    BeforeInput();
+    events_.HandleButtonClick(button);
+}
+
 void FormWidget::Press(QMouseEvent* event, bool doubleClick) {
+    BeforeInput();
     events_.HandleMouseDown(ToMouseButton(event->button()), ToShiftState(event), ToClientPoint(event->position()),
                             doubleClick);
 }
@@ -92,11 +102,13 @@ void FormWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FormWidget::mouseMoveEvent(QMouseEvent* event) {
+    BeforeInput();
     events_.HandleMouseMove(ToShiftState(event), ToClientPoint(event->position()));
 }
 
 void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (!IsLibraryButton(event->button())) return;
+    BeforeInput();
     events_.HandleMouseUp(ToMouseButton(event->button()), ToShiftState(event), ToClientPoint(event->position()));
     // The leave that the capture held back, now that it has ended elsewhere.
     if (!captured_ && !PointerOverSurface()) events_.HandleMouseLeave();
@@ -105,6 +117,7 @@ void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
 // The toolkit drops a motion to the point where the pointer entered, so the entry is the first
 // the library hears of the pointer's new place.
 void FormWidget::enterEvent(QEnterEvent* event) {
+    BeforeInput();
     events_.HandleMouseMove(ToShiftState(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons()),
                             ToClientPoint(event->position()));
 }
@@ -116,12 +129,17 @@ void FormWidget::leaveEvent(QEvent*) {
 void FormWidget::closeEvent(QCloseEvent* event) {
     // The library decides whether and when the window goes.
     event->ignore();
+    BeforeInput();
     events_.HandleCloseRequest();
 }
 
 void FormWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) events_.HandleActivate();
     QWidget::changeEvent(event);
+}
+
+void FormWidget::moveEvent(QMoveEvent*) {
+    if (moveListener_) moveListener_();
 }
 
 bool FormWidget::eventFilter(QObject* watched, QEvent* event) {

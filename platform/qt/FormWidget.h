@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+
+#include <functional>
 #include <QWidget>
 
 #include "core/Geometry.h"
@@ -23,6 +25,12 @@ public:
     bool Captured() const { return captured_; }
     // Native controls report the pointer coming over them here.
     void AdoptChild(QWidget* child);
+    // Called whenever the window's position on the screen changed, whoever moved it.
+    void SetMoveListener(std::function<void()> listener) { moveListener_ = std::move(listener); }
+    // Called before any input reaches the library, so that it acts on the window's real place.
+    void SetInputListener(std::function<void()> listener) { inputListener_ = std::move(listener); }
+    // A native button of this form was clicked.
+    void ClickButton(platform::ControlId button);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,16 +42,20 @@ protected:
     void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Press(QMouseEvent* event, bool doubleClick);
+    void BeforeInput() const;
     // True when the pointer is over the form's own surface, not outside it or over a child.
     bool PointerOverSurface() const;
 
     platform::WindowEvents& events_;
     QImage shown_;
     bool captured_ = false;
+    std::function<void()> moveListener_;
+    std::function<void()> inputListener_;
 };
 
 }  // namespace qtdesktop

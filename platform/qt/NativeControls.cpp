@@ -61,7 +61,7 @@ platform::ControlId NativeControls::CreateButton(FormWidget& parent, core::Rect 
                                                  const std::string& caption) {
     auto* button = new QPushButton(QString::fromStdString(caption), &parent);
     const platform::ControlId id = Add(parent, button, bounds, font);
-    QObject::connect(button, &QPushButton::clicked, button, [&parent, id] { parent.Events().HandleButtonClick(id); });
+    QObject::connect(button, &QPushButton::clicked, button, [&parent, id] { parent.ClickButton(id); });
     return id;
 }
 

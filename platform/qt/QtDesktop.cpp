@@ -161,7 +161,7 @@ void QtDesktop::CaptureScreen(core::ImageView destination) {
 
 platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {
     const platform::WindowId id = impl_->nextWindowId++;
-    auto window = std::make_unique<TopLevelWindow>(events, style, GetFrameInsets(0));
+    auto window = std::make_unique<TopLevelWindow>(events, style, GetFrameInsets(0), impl_->frames.get());
     if (impl_->frames) impl_->frames->Watch(window->NativeId());
     impl_->windows[id] = std::move(window);
     impl_->ScheduleFrameCheck();

@@ -8,9 +8,11 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/qt/FormWidget.h"
+#include "platform/qt/WindowFrames.h"
 
 namespace qtdesktop {
 
@@ -20,6 +22,8 @@ core::Rect PrimaryOnRoot() {
     const QRect g = QGuiApplication::primaryScreen()->geometry();
     return core::Rect::FromLTRB(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
+
+constexpr auto kMoveSettleTime = std::chrono::milliseconds(150);
 
 // Waits until the X server has carried out every request the toolkit has made, so that a window
 // just hidden or moved is gone from the screen before the caller captures it.
@@ -33,10 +37,22 @@ void SyncWithServer() {
 }  // namespace
 
 TopLevelWindow::TopLevelWindow(platform::WindowEvents& events, const platform::WindowStyle& style,
-                               platform::FrameInsets frame)
-    : widget_(std::make_unique<FormWidget>(events, style)), frame_(frame) {
+                               platform::FrameInsets frame, const WindowFrames* frames)
+    : widget_(std::make_unique<FormWidget>(events, style)), frames_(frames), frame_(frame) {
     // The native window exists from now on, so that its frame can be watched before it shows.
     widget_->winId();
+    // A window manager framing or moving a window reports passing positions on the way; the
+    // position is looked at once they have stopped for a moment.
+    settle_ = new QTimer(widget_.get());
+    settle_->setSingleShot(true);
+    settle_->setInterval(kMoveSettleTime);
+    QObject::connect(settle_, &QTimer::timeout, widget_.get(), [this] { FollowMove(); });
+    widget_->SetMoveListener([this] { settle_->start(); });
+    widget_->SetInputListener([this] {
+        if (!settle_->isActive()) return;
+        settle_->stop();
+        FollowMove();
+    });
 }
 
 TopLevelWindow::~TopLevelWindow() = default;
@@ -99,6 +115,27 @@ void TopLevelWindow::Apply() {
     // What came into view is painted; what stayed in view keeps its pixels.
     const core::Rect after = VisibleClient();
     if (!after.IsEmpty() && !before.Contains(after)) RequestPaint(after);
+}
+
+std::optional<core::Point> TopLevelWindow::ClientOriginOnRoot() const {
+    if (frames_ != nullptr) return frames_->ClientOrigin(NativeId());
+    const QPoint at = widget_->geometry().topLeft();
+    return core::Point{at.x(), at.y()};
+}
+
+// The user dragged the window, or the window manager put it elsewhere than asked: the library
+// learns where it is, so that its Left and Top, and any later placement, start from there.
+void TopLevelWindow::FollowMove() {
+    if (!onScreen_ || !widget_->isVisible()) return;
+    const std::optional<core::Point> at = ClientOriginOnRoot();
+    if (!at) return;
+    const core::Point origin = PrimaryOnRoot().TopLeft();
+    const core::Rect client = ClientOnPrimary();
+    const std::int32_t dx = at->x - origin.x - client.left;
+    const std::int32_t dy = at->y - origin.y - client.top;
+    if (dx == 0 && dy == 0) return;
+    outer_ = outer_.Translated(dx, dy);
+    widget_->Events().HandleMoved(outer_.TopLeft());
 }
 
 void TopLevelWindow::RequestPaint(core::Rect area) {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/Geometry.h"
 #include "platform/Backend.h"
 
+class QTimer;
+
 namespace qtdesktop {
 
 class FormWidget;
+class WindowFrames;
 
 // Where one top-level window is and whether it shows. The class library speaks of the outer
 // rectangle, frame included, in coordinates whose origin is the primary display's top-left
@@ -17,7 +21,10 @@ class FormWidget;
 // exactly where it was placed, and the library is asked to paint what came into view.
 class TopLevelWindow {
 public:
-    TopLevelWindow(platform::WindowEvents& events, const platform::WindowStyle& style, platform::FrameInsets frame);
+    // `frames` may be null (no X11 connection of our own); then the toolkit's idea of the
+    // window's position is taken as it is.
+    TopLevelWindow(platform::WindowEvents& events, const platform::WindowStyle& style, platform::FrameInsets frame,
+                   const WindowFrames* frames);
     ~TopLevelWindow();
 
     FormWidget& Widget() const { return *widget_; }
@@ -36,10 +43,14 @@ private:
     core::Rect ClientOnPrimary() const;
     core::Rect VisibleClient() const;
     void Apply();
+    void FollowMove();
+    std::optional<core::Point> ClientOriginOnRoot() const;
     void RequestPaint(core::Rect area);
     void DeliverPaint();
 
     std::unique_ptr<FormWidget> widget_;
+    const WindowFrames* frames_;
+    QTimer* settle_ = nullptr;  // owned by the widget
     platform::FrameInsets frame_;
     core::Rect outer_;
     bool wanted_ = false;       // what the library asked for

@@ -97,6 +97,16 @@ std::optional<platform::FrameInsets> WindowFrames::ReadExtents(unsigned long win
 
 // For window managers without frame extents: the frame is the outermost ancestor below the
 // root, and the insets are the distances between its edges and ours.
+std::optional<core::Point> WindowFrames::ClientOrigin(unsigned long window) const {
+    ::Display* display = connection_.Display();
+    X11ErrorTrap trap(display);
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, connection_.Root(), 0, 0, &x, &y, &child) || trap.Failed())
+        return std::nullopt;
+    return core::Point{x, y};
+}
+
 unsigned long WindowFrames::FrameOf(unsigned long window) const {
     ::Display* display = connection_.Display();
     X11ErrorTrap trap(display);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 
+#include "core/Geometry.h"
 #include "platform/Backend.h"
 
 namespace qtdesktop {
@@ -28,6 +29,8 @@ public:
     void Watch(unsigned long window) const;
     // Reads the connection's pending events; true if any of them may have changed a frame.
     bool DrainEvents() const;
+    // Where the server has `window`'s top-left corner now, in root coordinates.
+    std::optional<core::Point> ClientOrigin(unsigned long window) const;
     // The window manager's frame around `window`, or 0 when it has none.
     unsigned long FrameOf(unsigned long window) const;
     // Waits, at most `timeout`, until `frame` no longer shows: a window manager takes the frame

@@ -33,6 +33,10 @@ void DesktopUser::DoubleClick(core::Point screen) {
     XDoTool({"click", "--repeat", "2", "--delay", "60", "1"});
 }
 
+void DesktopUser::MoveWindow(unsigned long window, core::Point screen) {
+    XDoTool({"windowmove", std::to_string(window), std::to_string(screen.x), std::to_string(screen.y)});
+}
+
 void DesktopUser::Key(const std::string& keys) { XDoTool({"key", keys}); }
 
 void DesktopUser::FillClipboard(const std::string& text) {

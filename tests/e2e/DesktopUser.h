@@ -19,6 +19,9 @@ public:
     void Release(int button = 1);
     void Click(core::Point screen, int button = 1);
     void DoubleClick(core::Point screen);
+    // Moves a top-level window the way a program or a script does, without a window manager's
+    // title bar to drag.
+    void MoveWindow(unsigned long window, core::Point screen);
     // A key combination such as "ctrl+a".
     void Key(const std::string& keys);
 

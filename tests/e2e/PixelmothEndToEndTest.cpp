@@ -205,6 +205,33 @@ TEST_P(PixelmothOnX11, RefreshShowsTheNewScreenWithTheWindowBackInPlace) {
     EXPECT_EQ(session_->Readout(), readout);
 }
 
+TEST_P(PixelmothOnX11, RefreshLeavesTheWindowWhereTheUserMovedIt) {
+    const auto before = session_->Window();
+    const core::Point by{70, 45};
+    if (GetParam().windowManager) {
+        // Dragged by its title bar, above the client area.
+        const core::Point title{before.client.left + 100, (before.outer.top + before.client.top) / 2};
+        session_->User().MoveTo(title);
+        session_->User().Press();
+        session_->User().MoveTo({title.x + by.x / 2, title.y + by.y / 2});
+        session_->User().MoveTo({title.x + by.x, title.y + by.y});
+        session_->User().Release();
+    } else {
+        session_->User().MoveWindow(before.id, {before.client.left + by.x, before.client.top + by.y});
+    }
+    const core::Rect movedOuter = before.outer.Translated(by.x, by.y);
+    const auto deadline = std::chrono::steady_clock::now() + PixelmothSession::kPatience;
+    while (session_->Window().outer != movedOuter && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(session_->Window().outer, movedOuter);
+
+    const Picture next = PatternPicture(GetParam().size.width, GetParam().size.height, 4);
+    session_->Desktop().SetRootPicture(next, session_->Scratch(), movedOuter);
+    session_->User().Click(session_->ToScreen(kButtonCentre));
+    EXPECT_EQ(session_->WaitForPictureArea(ExpectedWindow(next), {0, 0}), "");
+    EXPECT_EQ(session_->Window().outer, movedOuter) << "the refresh brings the window back where the user left it";
+}
+
 TEST_P(PixelmothOnX11, LinkLabelTakesItsColoursAndOpensItsLink) {
 #ifndef PIXELMOTH_LINK
     GTEST_SKIP() << "the window's description has no link label";
