@@ -333,6 +333,16 @@ void SimDesktop::Release(TMouseButton button) {
     });
 }
 
+void SimDesktop::MoveWindowByUser(platform::WindowId window, core::Point outerTopLeft) {
+    Dispatch([&] {
+        Window& w = windows_.at(window);
+        core::Rect before = VisibleClient(w);
+        w.outer = w.outer.Translated(outerTopLeft.x - w.outer.left, outerTopLeft.y - w.outer.top);
+        for (core::Rect part : Subtract(VisibleClient(w), before)) Invalidate(window, part);
+        w.events->HandleMoved(outerTopLeft);
+    });
+}
+
 void SimDesktop::CloseWindow(platform::WindowId window) {
     Dispatch([&] { windows_.at(window).events->HandleCloseRequest(); });
 }

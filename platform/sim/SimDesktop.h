@@ -72,6 +72,8 @@ public:
     void Release(TMouseButton button);
     void Click(TMouseButton button = mbLeft) { Press(button); Release(button); }
     void AdvanceClock(std::uint32_t ms) { clockMs_ += ms; }
+    // The user drags the window by its caption to a new outer top-left corner.
+    void MoveWindowByUser(platform::WindowId window, core::Point outerTopLeft);
     // The user asks the window to close (its close box).
     void CloseWindow(platform::WindowId window);
     // The user clicks a native button with the keyboard (space while it has the focus).

@@ -72,6 +72,15 @@ TEST_F(RefreshTest, ComesBackToANegativeLeft) {
     EXPECT_EQ(Form1->Width(), 607);
 }
 
+TEST_F(RefreshTest, ComesBackToWhereTheUserMovedTheWindow) {
+    Start({1024, 768});
+    desktop->MoveWindowByUser(Form1->WindowHandle(), {40, 300});
+    ClickActualize();
+    EXPECT_EQ(desktop->FindWindow(Form1->WindowHandle())->outer.TopLeft(), (core::Point{40, 300}));
+    EXPECT_EQ(Form1->Left(), 40);
+    EXPECT_EQ(Form1->Top(), 300);
+}
+
 TEST_F(RefreshTest, TwoRefreshesGiveTheSameImagesAsOne) {
     Start({1024, 768});
     ClickActualize();
