@@ -147,6 +147,9 @@ LRESULT TopLevelWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
             }
             break;
+        case WM_WINDOWPOSCHANGED:
+            Moved(*reinterpret_cast<const WINDOWPOS*>(lParam));
+            break;
         case WM_ACTIVATE:
             Activate(wParam, lParam);
             return 0;
@@ -225,7 +228,16 @@ void TopLevelWindow::Activate(WPARAM wParam, LPARAM lParam) {
 }
 
 void TopLevelWindow::SetOuterRect(core::Rect outer) {
+    placing_ = true;
     SetWindowPos(window_, nullptr, outer.left, outer.top, outer.Width(), outer.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    placing_ = false;
+}
+
+// Moves the library asked for, and the parking place of a minimised window, are no moves of the
+// window's own.
+void TopLevelWindow::Moved(const WINDOWPOS& position) {
+    if (placing_ || (position.flags & SWP_NOMOVE) != 0 || IsIconic(window_)) return;
+    events_.HandleMoved({position.x, position.y});
 }
 
 platform::FrameInsets TopLevelWindow::FrameInsets() const {

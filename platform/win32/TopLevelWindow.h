@@ -43,6 +43,7 @@ private:
     bool PointerOverSurface() const;
     void PointerMayHaveLeft();
     void Activate(WPARAM wParam, LPARAM lParam);
+    void Moved(const WINDOWPOS& position);
     void EnsureImage(core::Size size);
     void ReleaseImage();
 
@@ -59,6 +60,7 @@ private:
     bool trackingLeave_ = false;
     bool holdingCapture_ = false;
     bool releasingCapture_ = false;
+    bool placing_ = false;  // inside SetOuterRect
     // The library hears of nothing while the window is being destroyed.
     bool destroying_ = false;
     HWND focusBeforeDeactivation_ = nullptr;
