@@ -1,6 +1,5 @@
 #include "controls/LnkLabel.h"
 
-#include "platform/ClassRegistry.h"
 #include "platform/PropertyBuilders.h"
 #include "platform/ShellApi.h"
 #include "platform/TForm.h"
@@ -80,10 +79,3 @@ const ClassInfo& TLnkLabel::StaticClassInfo() {
     }();
     return info;
 }
-
-namespace {
-
-// The form reader creates labels by class name from the moment the program starts.
-[[maybe_unused]] const bool registered = (ClassRegistry::Global().Register(TLnkLabel::StaticClassInfo()), true);
-
-}  // namespace

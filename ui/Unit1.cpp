@@ -3,6 +3,7 @@
 #include "core/Magnifier.h"
 #include "core/Preview.h"
 #include "core/Readout.h"
+#include "platform/ClassRegistry.h"
 #include "platform/TApplication.h"
 #include "platform/WinApi.h"
 
@@ -35,6 +36,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
                       FormMouseMove(s, sh, x, y);
                   }));
     PublishMethod("Button1Click", TNotifyEvent([this](TObject* s) { Button1Click(s); }));
+    // The description creates its label by class name.
+    ClassRegistry::Global().Register(TLnkLabel::StaticClassInfo());
     ReadDescription(Unit1Description());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Magnifier.h"
 #include "core/Preview.h"
+#include "platform/ClassRegistry.h"
 #include "platform/WinApi.h"
 #include "ui/pixelmoth.h"
 
@@ -115,6 +116,24 @@ TEST(ProgramRun, PicksThenClosesWithExitCodeZeroAndGivesTheContextBack) {
     EXPECT_EQ(platform::OutstandingWindowDCs(), 0u);
     EXPECT_TRUE(desktop.MessageBoxes().empty());
     EXPECT_EQ(Application, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowClasses, TheWindowRegistersTheLabelItsDescriptionNames) {
+    sim::SimDesktop desktop({640, 480});
+    platform::SetCurrentBackend(&desktop);
+    InitPlatform();
+    Application->CreateForm(Form1);
+    EXPECT_EQ(ClassRegistry::Global().Find("TLnkLabel"), &TLnkLabel::StaticClassInfo());
+    ASSERT_NE(Form1->LnkLabel1, nullptr);
+    EXPECT_EQ(Form1->LnkLabel1->Link(), "https://tamsenholt.example/");
+    EXPECT_EQ(Form1->Controls(0), Form1->LnkLabel1);
+    DonePlatform();
+    Form1 = nullptr;
+    platform::SetCurrentBackend(nullptr);
 }
 
 }  // namespace
