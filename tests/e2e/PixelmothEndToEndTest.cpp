@@ -12,19 +12,15 @@
 
 #include <algorithm>
 
-#include "ExpectedWindow.h"
 #include "platform/IconImage.h"
-#include "PixelmothSession.h"
+#include "PickerTest.h"
 
 namespace e2e {
 namespace {
 
 constexpr core::Point kWindowPosition{202, 152};
-constexpr core::Point kButtonCentre{8 + 37, 8 + 12};
-constexpr core::Point kEditCentre{88 + 60, 8 + 10};
 // The window colour of the top band.
 constexpr const char* kBackground = "#F0F0F0";
-constexpr const char* kFailedRead = "#FFFFFF";
 
 struct DesktopCase {
     const char* name;
@@ -37,37 +33,9 @@ std::string ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class PixelmothOnX11 : public ::testing::TestWithParam<DesktopCase> {
+class PixelmothOnX11 : public PickerTest, public ::testing::WithParamInterface<DesktopCase> {
 protected:
-    void SetUp() override {
-        session_ = std::make_unique<PixelmothSession>(
-            PrivateDesktop::Options{GetParam().size, 24, GetParam().windowManager});
-        screen_ = PatternPicture(GetParam().size.width, GetParam().size.height, 1);
-        session_->Desktop().SetRootPicture(screen_, session_->Scratch());
-        expected_ = std::make_unique<ExpectedWindow>(screen_);
-        session_->Start();
-        // Nothing is picked yet: the magnifier shows the screen's top-left corner.
-        ASSERT_EQ(session_->WaitForPictureArea(*expected_, {0, 0}), "");
-    }
-
-    void TearDown() override {
-        if (session_ && !closed_) {
-            EXPECT_EQ(session_->Close(), 0) << "closing the window must end the program cleanly";
-        }
-    }
-
-    std::int32_t PW() const { return expected_->PreviewWidth(); }
-    std::int32_t PH() const { return expected_->PreviewHeight(); }
-    // The magnifier origin a pick over the preview or just beyond it sets.
-    static core::Point ZoomOriginFor(core::Point client) { return {3 * client.x - 60, 3 * (client.y - 40) - 60}; }
-    std::string SnapshotColor(core::Point client) const {
-        return HexColor(expected_->SnapshotPixel({3 * client.x, 3 * (client.y - 40)}));
-    }
-
-    std::unique_ptr<PixelmothSession> session_;
-    Picture screen_;
-    std::unique_ptr<ExpectedWindow> expected_;
-    bool closed_ = false;
+    void SetUp() override { StartPicker(GetParam().size, GetParam().windowManager, 1); }
 };
 
 TEST_P(PixelmothOnX11, OpensAtItsPlaceWithTheSizeTheScreenGivesAndCannotBeResized) {

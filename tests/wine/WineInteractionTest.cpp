@@ -11,49 +11,20 @@
 #include <sstream>
 #include <thread>
 
-#include "ExpectedWindow.h"
-#include "PixelmothSession.h"
+#include "PickerTest.h"
 
 namespace e2e {
 namespace {
 
-constexpr core::Point kButtonCentre{8 + 37, 8 + 12};
-constexpr core::Point kEditCentre{88 + 60, 8 + 10};
-constexpr const char* kFailedRead = "#FFFFFF";
 
 struct ScreenCase {
     const char* name;
     core::Size size;
 };
 
-class WineUser : public ::testing::TestWithParam<ScreenCase> {
+class WineUser : public PickerTest, public ::testing::WithParamInterface<ScreenCase> {
 protected:
-    void SetUp() override {
-        const core::Size size = GetParam().size;
-        session_ = std::make_unique<PixelmothSession>(PrivateDesktop::Options{size, 24, true});
-        screen_ = PatternPicture(size.width, size.height, 4);
-        session_->Desktop().SetRootPicture(screen_, session_->Scratch());
-        expected_ = std::make_unique<ExpectedWindow>(screen_);
-        session_->Start();
-        ASSERT_EQ(session_->WaitForPictureArea(*expected_, {0, 0}), "");
-    }
-
-    void TearDown() override {
-        if (session_) {
-            EXPECT_EQ(session_->Close(), 0) << "closing the window must end the program cleanly";
-        }
-    }
-
-    std::int32_t PW() const { return expected_->PreviewWidth(); }
-    std::int32_t PH() const { return expected_->PreviewHeight(); }
-    static core::Point ZoomOriginFor(core::Point client) { return {3 * client.x - 60, 3 * (client.y - 40) - 60}; }
-    std::string SnapshotColor(core::Point client) const {
-        return HexColor(expected_->SnapshotPixel({3 * client.x, 3 * (client.y - 40)}));
-    }
-
-    std::unique_ptr<PixelmothSession> session_;
-    Picture screen_;
-    std::unique_ptr<ExpectedWindow> expected_;
+    void SetUp() override { StartPicker(GetParam().size, true, 4); }
 };
 
 TEST_P(WineUser, DragKeepsSamplingWhereverThePointerGoesUntilRelease) {

@@ -1,0 +1,52 @@
+#pragma once
+
+// What every end-to-end case starts from: a private desktop showing a known picture, the picker
+// started on it, and the window it is expected to show; closing it cleanly at the end.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ExpectedWindow.h"
+#include "PixelmothSession.h"
+
+namespace e2e {
+
+inline constexpr core::Point kButtonCentre{8 + 37, 8 + 12};
+inline constexpr core::Point kEditCentre{88 + 60, 8 + 10};
+inline constexpr const char* kFailedRead = "#FFFFFF";
+
+class PickerTest : public ::testing::Test {
+protected:
+    void StartPicker(core::Size size, bool windowManager, int pictureSeed) {
+        session_ = std::make_unique<PixelmothSession>(PrivateDesktop::Options{size, 24, windowManager});
+        screen_ = PatternPicture(size.width, size.height, pictureSeed);
+        session_->Desktop().SetRootPicture(screen_, session_->Scratch());
+        expected_ = std::make_unique<ExpectedWindow>(screen_);
+        session_->Start();
+        // Nothing is picked yet: the magnifier shows the screen's top-left corner.
+        ASSERT_EQ(session_->WaitForPictureArea(*expected_, {0, 0}), "");
+    }
+
+    void TearDown() override {
+        if (session_ && !closed_) {
+            EXPECT_EQ(session_->Close(), 0) << "closing the window must end the program cleanly";
+        }
+    }
+
+    std::int32_t PW() const { return expected_->PreviewWidth(); }
+    std::int32_t PH() const { return expected_->PreviewHeight(); }
+    // The magnifier origin a pick over the preview or just beyond it sets.
+    static core::Point ZoomOriginFor(core::Point client) { return {3 * client.x - 60, 3 * (client.y - 40) - 60}; }
+    std::string SnapshotColor(core::Point client) const {
+        return HexColor(expected_->SnapshotPixel({3 * client.x, 3 * (client.y - 40)}));
+    }
+
+    std::unique_ptr<PixelmothSession> session_;
+    Picture screen_;
+    std::unique_ptr<ExpectedWindow> expected_;
+    bool closed_ = false;
+};
+
+}  // namespace e2e
