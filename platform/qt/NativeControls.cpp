@@ -11,17 +11,17 @@ namespace qtdesktop {
 
 namespace {
 
-QFont ToFont(const platform::FontSpec& spec) {
-    QFont font(QString::fromStdString(spec.name));
+QFont ToFont(const platform::FontSpec& wanted) {
+    QFont font(QString::fromStdString(wanted.name));
     // Where the named face is missing, fontconfig picks a sans-serif one.
     font.setStyleHint(QFont::SansSerif);
     // A negative height is the character height in pixels, a positive one the cell height, of
     // which the character takes about four fifths.
-    const int pixels = spec.height < 0 ? -spec.height : spec.height * 4 / 5;
+    const int pixels = wanted.height < 0 ? -wanted.height : wanted.height * 4 / 5;
     if (pixels > 0) font.setPixelSize(pixels);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setBold(wanted.bold);
+    font.setItalic(wanted.italic);
+    font.setUnderline(wanted.underline);
     return font;
 }
 

@@ -9,10 +9,10 @@ namespace win32desktop {
 
 namespace {
 
-HFONT CreateFontFor(const platform::FontSpec& spec) {
-    return CreateFontA(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, spec.underline, FALSE,
+HFONT CreateFontFor(const platform::FontSpec& wanted) {
+    return CreateFontA(wanted.height, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL, wanted.italic, wanted.underline, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, spec.name.c_str());
+                       DEFAULT_PITCH | FF_DONTCARE, wanted.name.c_str());
 }
 
 constexpr UINT_PTR kSelectAllSubclass = 1;
