@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ExpectedWindow.h"
 #include "PixelmothSession.h"
@@ -41,6 +42,31 @@ protected:
     static core::Point ZoomOriginFor(core::Point client) { return {3 * client.x - 60, 3 * (client.y - 40) - 60}; }
     std::string SnapshotColor(core::Point client) const {
         return HexColor(expected_->SnapshotPixel({3 * client.x, 3 * (client.y - 40)}));
+    }
+
+    // Where a drag starts, the last point it passes over the preview, and the places it may end
+    // with the readout each must leave.
+    struct DragEnd {
+        const char* what;
+        core::Point to;
+        std::string readout;
+    };
+    core::Point DragStart() const { return {PW() / 3, 40 + PH() / 3}; }
+    core::Point DragVia() const { return {DragStart().x + 5, DragStart().y + 5}; }
+    std::vector<DragEnd> DragEnds() const {
+        const core::Size client = session_->Window().client.GetSize();
+        const core::Point overView{PW() + 30, 100};
+        // Over the magnified view the readout is what it shows, still around the last pick.
+        const Picture afterVia = expected_->PictureArea(ZoomOriginFor(DragVia()));
+        return {
+            {"back over the preview", {PW() - 7, 40 + PH() - 9}, SnapshotColor({PW() - 7, 40 + PH() - 9})},
+            {"over the edit box", kEditCentre, kFailedRead},
+            {"over the button", kButtonCentre, kFailedRead},
+            {"left of the window in the preview's rows", {-5, 100}, kFailedRead},
+            {"right of the window", {client.width + 20, 100}, kFailedRead},
+            {"below the window", {50, client.height + 20}, kFailedRead},
+            {"over the magnified view", overView, HexColor(afterVia.At(overView.x, overView.y))},
+        };
     }
 
     std::unique_ptr<PixelmothSession> session_;

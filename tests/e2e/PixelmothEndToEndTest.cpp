@@ -107,29 +107,11 @@ TEST_P(PixelmothOnX11, PickShowsTheExactScreenPixelAndMovesTheMagnifier) {
 }
 
 TEST_P(PixelmothOnX11, DragKeepsSamplingWhereverThePointerGoesUntilRelease) {
-    const core::Point start{PW() / 3, 40 + PH() / 3};
+    const core::Point start = DragStart();
     // The last point of every drag over the preview, where the magnifier stays once the pointer
     // leaves the preview.
-    const core::Point via{start.x + 5, start.y + 5};
-    const auto window = session_->Window();
-    const core::Size client = window.client.GetSize();
-    const core::Point overView{PW() + 30, 100};
-    const Picture afterVia = expected_->PictureArea(ZoomOriginFor(via));
-    struct Case {
-        const char* what;
-        core::Point to;
-        std::string readout;
-    };
-    const std::vector<Case> cases = {
-        {"back over the preview", {PW() - 7, 40 + PH() - 9}, SnapshotColor({PW() - 7, 40 + PH() - 9})},
-        {"over the edit box", kEditCentre, kFailedRead},
-        {"over the button", kButtonCentre, kFailedRead},
-        {"left of the window in the preview's rows", {-5, 100}, kFailedRead},
-        {"right of the window", {client.width + 20, 100}, kFailedRead},
-        {"below the window", {50, client.height + 20}, kFailedRead},
-        {"over the magnified view", overView, HexColor(afterVia.At(overView.x, overView.y))},
-    };
-    for (const Case& c : cases) {
+    const core::Point via = DragVia();
+    for (const DragEnd& c : DragEnds()) {
         SCOPED_TRACE(c.what);
         session_->Drag(start, {via}, c.to);
         EXPECT_EQ(session_->Readout(), c.readout);
