@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "core/Geometry.h"
 #include "core/ImageView.h"
+#include "platform/win32/DibSection.h"
 
 namespace win32desktop {
 
@@ -11,24 +14,12 @@ namespace win32desktop {
 // section kept between captures while the screen keeps its size.
 class ScreenCapture {
 public:
-    ScreenCapture() = default;
-    ~ScreenCapture();
-    ScreenCapture(const ScreenCapture&) = delete;
-    ScreenCapture& operator=(const ScreenCapture&) = delete;
-
     static core::Size PrimaryScreenSize();
     // Copies the display from screen point (0, 0) into `destination`, as far as both reach.
     void CopyInto(core::ImageView destination);
 
 private:
-    void EnsureBuffer(core::Size size);
-    void ReleaseBuffer();
-
-    HDC bufferDC_ = nullptr;
-    HBITMAP buffer_ = nullptr;
-    HGDIOBJ previousBitmap_ = nullptr;
-    const std::uint32_t* bufferBits_ = nullptr;  // top-down
-    core::Size bufferSize_;
+    std::unique_ptr<DibSection> buffer_;
 };
 
 }  // namespace win32desktop

@@ -81,7 +81,7 @@ TopLevelWindow::~TopLevelWindow() {
     destroying_ = true;
     DestroyWindow(window_);
     if (icon_ != nullptr) DestroyIcon(icon_);
-    ReleaseImage();
+    image_.reset();
 }
 
 LRESULT CALLBACK TopLevelWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -167,7 +167,7 @@ void TopLevelWindow::Paint() {
     HDC dc = BeginPaint(window_, &paint);
     const RECT r = paint.rcPaint;
     events_.HandlePaintRequest(core::Rect::FromLTRB(r.left, r.top, r.right, r.bottom));
-    if (image_ != nullptr) BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, imageDC_, r.left, r.top, SRCCOPY);
+    if (image_) BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, image_->DC(), r.left, r.top, SRCCOPY);
     EndPaint(window_, &paint);
 }
 
@@ -263,50 +263,21 @@ void TopLevelWindow::EndCapture() {
     holdingCapture_ = false;
 }
 
-void TopLevelWindow::EnsureImage(core::Size size) {
-    if (image_ != nullptr && size == imageSize_) return;
-    ReleaseImage();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = size.width;
-    info.bmiHeader.biHeight = size.height;  // bottom-up
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    image_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (image_ == nullptr) throw std::runtime_error("Not enough memory to show the window");
-    imageDC_ = CreateCompatibleDC(nullptr);
-    previousBitmap_ = SelectObject(imageDC_, image_);
-    imageBits_ = static_cast<std::uint32_t*>(bits);
-    imageSize_ = size;
-}
-
-void TopLevelWindow::ReleaseImage() {
-    if (imageDC_ != nullptr) {
-        SelectObject(imageDC_, previousBitmap_);
-        DeleteDC(imageDC_);
-    }
-    if (image_ != nullptr) DeleteObject(image_);
-    imageDC_ = nullptr;
-    image_ = nullptr;
-    imageBits_ = nullptr;
-    imageSize_ = {};
-}
-
 void TopLevelWindow::Present(core::ImageView surface, core::Rect area) {
     if (surface.IsEmpty()) return;
-    EnsureImage(surface.GetSize());
+    if (!image_ || image_->Size() != surface.GetSize()) {
+        image_.reset();
+        image_ = std::make_unique<DibSection>(surface.GetSize(), core::RowOrder::BottomUp);
+    }
     area = area.Intersected(surface.Bounds());
     if (area.IsEmpty()) return;
     GdiFlush();
     const auto count = static_cast<std::size_t>(area.Width());
-    for (std::int32_t y = area.top; y < area.bottom; ++y) {
-        std::uint32_t* row = imageBits_ + static_cast<std::ptrdiff_t>(imageSize_.height - 1 - y) * imageSize_.width;
-        std::memcpy(row + area.left, surface.Row(y) + area.left, count * sizeof(std::uint32_t));
-    }
+    const core::ImageView image = image_->View();
+    for (std::int32_t y = area.top; y < area.bottom; ++y)
+        std::memcpy(image.Row(y) + area.left, surface.Row(y) + area.left, count * sizeof(std::uint32_t));
     HDC dc = GetDC(window_);
-    BitBlt(dc, area.left, area.top, area.Width(), area.Height(), imageDC_, area.left, area.top, SRCCOPY);
+    BitBlt(dc, area.left, area.top, area.Width(), area.Height(), image_->DC(), area.left, area.top, SRCCOPY);
     ReleaseDC(window_, dc);
 }
 

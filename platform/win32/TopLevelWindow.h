@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include <string>
 
 #include "platform/Backend.h"
+#include "platform/win32/DibSection.h"
 
 namespace win32desktop {
 
@@ -44,19 +47,13 @@ private:
     void PointerMayHaveLeft();
     void Activate(WPARAM wParam, LPARAM lParam);
     void Moved(const WINDOWPOS& position);
-    void EnsureImage(core::Size size);
-    void ReleaseImage();
 
     platform::WindowEvents& events_;
     HWND window_ = nullptr;
     HICON icon_ = nullptr;
     HCURSOR cursor_ = nullptr;
     // The retained copy of what the library presented.
-    HDC imageDC_ = nullptr;
-    HBITMAP image_ = nullptr;
-    HGDIOBJ previousBitmap_ = nullptr;
-    std::uint32_t* imageBits_ = nullptr;
-    core::Size imageSize_;
+    std::unique_ptr<DibSection> image_;
     bool trackingLeave_ = false;
     bool holdingCapture_ = false;
     bool releasingCapture_ = false;
