@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ExpectedWindow.h"
@@ -67,6 +69,20 @@ protected:
             {"below the window", {50, client.height + 20}, kFailedRead},
             {"over the magnified view", overView, HexColor(afterVia.At(overView.x, overView.y))},
         };
+    }
+
+    // Selects all of the focused control's text and copies it with the keyboard, as a user would;
+    // what the clipboard then holds, or the filler when nothing was copied in time.
+    std::string CopyWithKeys() {
+        constexpr const char* kNothing = "(nothing copied)";
+        session_->User().FillClipboard(kNothing);
+        session_->User().Key("ctrl+a");
+        session_->User().Key("ctrl+c");
+        const auto deadline = std::chrono::steady_clock::now() + PixelmothSession::kPatience;
+        std::string copied;
+        while ((copied = session_->User().Clipboard()) == kNothing && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return copied;
     }
 
     std::unique_ptr<PixelmothSession> session_;

@@ -50,14 +50,7 @@ TEST_P(WineUser, DragKeepsSamplingWhereverThePointerGoesUntilRelease) {
 TEST_P(WineUser, KeyboardFocusStartsInTheEditBox) {
     const core::Point pick{PW() / 5, 40 + PH() / 5};
     session_->Pick(pick);
-    session_->User().FillClipboard("(nothing copied)");
-    session_->User().Key("ctrl+a");
-    session_->User().Key("ctrl+c");
-    const auto deadline = std::chrono::steady_clock::now() + PixelmothSession::kPatience;
-    std::string copied;
-    while ((copied = session_->User().Clipboard()) == "(nothing copied)" && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(copied, SnapshotColor(pick));
+    EXPECT_EQ(CopyWithKeys(), SnapshotColor(pick));
 }
 
 #ifdef PIXELMOTH_LINK
