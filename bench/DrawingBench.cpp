@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/ImageView.h"
-#include "platform/Drawing.h"
+#include "platform/graphics/Drawing.h"
 
 namespace {
 

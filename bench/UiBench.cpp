@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Backend.h"
-#include "platform/TApplication.h"
+#include "platform/backend/Backend.h"
+#include "platform/components/TApplication.h"
 #include "platform/sim/SimDesktop.h"
 #include "ui/Unit1.h"
 

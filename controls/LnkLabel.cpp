@@ -1,8 +1,8 @@
 #include "controls/LnkLabel.h"
 
-#include "platform/PropertyBuilders.h"
-#include "platform/ShellApi.h"
-#include "platform/TForm.h"
+#include "platform/streaming/PropertyBuilders.h"
+#include "platform/os/ShellApi.h"
+#include "platform/components/TForm.h"
 
 namespace {
 

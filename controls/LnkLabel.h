@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/TCustomLabel.h"
+#include "platform/components/TCustomLabel.h"
 
 // A label that acts as a hyperlink: its font takes EnterFontColor while the pointer is over it and
 // LeaveFontColor when the pointer leaves; a click hands Link to the shell's "OPEN" verb and makes

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ClassRegistry.h"
-#include "platform/DescribedComponent.h"
-#include "platform/DescriptionRoot.h"
-#include "platform/DescriptionWriter.h"
-#include "platform/FormLoader.h"
-#include "platform/PropertyBuilders.h"
+#include "platform/streaming/ClassRegistry.h"
+#include "platform/streaming/DescribedComponent.h"
+#include "platform/streaming/DescriptionRoot.h"
+#include "platform/streaming/DescriptionWriter.h"
+#include "platform/streaming/FormLoader.h"
+#include "platform/streaming/PropertyBuilders.h"
 
 namespace {
 

@@ -8,4 +8,4 @@ build=${1:-$root/build-win}
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DPIXELMOTH_TESTS=OFF -DPIXELMOTH_BENCH=OFF -DPIXELMOTH_QT=OFF
 cmake --build "$build" -j "${JOBS:-2}"
-echo "Built $build/platform/win32/pixelmoth.exe"
+echo "Built $build/pixelmoth.exe"

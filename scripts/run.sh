@@ -8,7 +8,7 @@
 set -euo pipefail
 
 build=${1:?usage: scripts/run.sh BUILD_DIR}
-program="$build/platform/qt/pixelmoth"
+program="$build/pixelmoth"
 if [ ! -x "$program" ]; then
   echo "No program at $program; build it first (make build)." >&2
   exit 1

@@ -3,9 +3,9 @@
 #include "core/Magnifier.h"
 #include "core/Preview.h"
 #include "core/Readout.h"
-#include "platform/ClassRegistry.h"
-#include "platform/TApplication.h"
-#include "platform/WinApi.h"
+#include "platform/streaming/ClassRegistry.h"
+#include "platform/components/TApplication.h"
+#include "platform/os/WinApi.h"
 
 TForm1* Form1 = nullptr;
 

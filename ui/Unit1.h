@@ -6,11 +6,11 @@
 
 #include "controls/LnkLabel.h"
 #include "core/Preview.h"
-#include "platform/TBitmap.h"
-#include "platform/TButton.h"
-#include "platform/TCanvas.h"
-#include "platform/TEdit.h"
-#include "platform/TForm.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/components/TButton.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/components/TEdit.h"
+#include "platform/components/TForm.h"
 
 // The picker's one window: a snapshot of the primary display, its one-third preview, a magnified
 // view around the last picked pixel, and the readout of the picked colour.

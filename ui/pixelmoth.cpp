@@ -1,6 +1,6 @@
 #include "ui/pixelmoth.h"
 
-#include "platform/TApplication.h"
+#include "platform/components/TApplication.h"
 #include "ui/Unit1.h"
 
 int RunPixelmoth() {

@@ -7,7 +7,7 @@
 
 #include "core/Geometry.h"
 #include "core/ImageView.h"
-#include "platform/Backend.h"
+#include "platform/backend/Backend.h"
 
 namespace qtdesktop {
 

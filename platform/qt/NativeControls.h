@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/Geometry.h"
-#include "platform/Backend.h"
+#include "platform/backend/Backend.h"
 
 namespace qtdesktop {
 

@@ -4,7 +4,7 @@
 #include <QtMath>
 
 #include "core/Geometry.h"
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 // Translations of the toolkit's pointer events into the class library's terms.
 namespace qtdesktop {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/Geometry.h"
-#include "platform/Backend.h"
+#include "platform/backend/Backend.h"
 
 namespace qtdesktop {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/TPersistent.h"
+#include "platform/base/TPersistent.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Backend.h"
+#include "platform/backend/Backend.h"
 
 namespace win32desktop {
 

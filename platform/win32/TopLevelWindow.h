@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Backend.h"
+#include "platform/backend/Backend.h"
 #include "platform/win32/DibSection.h"
 
 namespace win32desktop {

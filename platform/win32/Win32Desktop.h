@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Backend.h"
+#include "platform/backend/Backend.h"
 
 namespace win32desktop {
 

@@ -1,4 +1,4 @@
-#include "platform/BitmapFont.h"
+#include "platform/graphics/BitmapFont.h"
 
 #include <gtest/gtest.h>
 

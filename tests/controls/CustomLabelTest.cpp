@@ -1,12 +1,12 @@
-#include "platform/TCustomLabel.h"
+#include "platform/components/TCustomLabel.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "platform/BitmapFont.h"
-#include "platform/TBitmap.h"
+#include "platform/graphics/BitmapFont.h"
+#include "platform/graphics/TBitmap.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/BitmapFont.h"
-#include "platform/ClassRegistry.h"
-#include "platform/DescriptionWriter.h"
-#include "platform/FormLoader.h"
-#include "platform/TApplication.h"
+#include "platform/graphics/BitmapFont.h"
+#include "platform/streaming/ClassRegistry.h"
+#include "platform/streaming/DescriptionWriter.h"
+#include "platform/streaming/FormLoader.h"
+#include "platform/components/TApplication.h"
 #include "platform/sim/SimDesktop.h"
 #include "ui/Unit1.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/Magnifier.h"
 #include "core/Preview.h"
-#include "platform/Drawing.h"
+#include "platform/graphics/Drawing.h"
 
 namespace e2e {
 

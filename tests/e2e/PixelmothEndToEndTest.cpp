@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "platform/IconImage.h"
+#include "platform/graphics/IconImage.h"
 #include "PickerTest.h"
 
 namespace e2e {

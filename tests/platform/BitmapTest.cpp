@@ -1,4 +1,4 @@
-#include "platform/TBitmap.h"
+#include "platform/graphics/TBitmap.h"
 
 #include <gtest/gtest.h>
 

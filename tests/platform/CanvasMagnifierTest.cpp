@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/Magnifier.h"
-#include "platform/TBitmap.h"
-#include "platform/TCanvas.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
 
 // The magnifier image made with the canvas (a black rectangle over the whole image, then a
 // 119 x 119 block copy from the snapshot) must equal what the core's extraction gives.

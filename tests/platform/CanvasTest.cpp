@@ -1,4 +1,4 @@
-#include "platform/TCanvas.h"
+#include "platform/graphics/TCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Drawing.h"
-#include "platform/TBitmap.h"
+#include "platform/graphics/Drawing.h"
+#include "platform/graphics/TBitmap.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/FormLoader.h"
+#include "platform/streaming/FormLoader.h"
 #include "tests/platform/DescriptionTestComponents.h"
 
 using namespace description_test;

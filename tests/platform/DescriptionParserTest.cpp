@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/DescriptionParser.h"
+#include "platform/streaming/DescriptionParser.h"
 
 namespace {
 

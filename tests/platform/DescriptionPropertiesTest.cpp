@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ClassRegistry.h"
-#include "platform/PropertyBuilders.h"
+#include "platform/streaming/ClassRegistry.h"
+#include "platform/streaming/PropertyBuilders.h"
 #include "tests/platform/DescriptionTestComponents.h"
 
 using namespace description_test;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ClassRegistry.h"
-#include "platform/DescriptionRoot.h"
-#include "platform/PropertyBuilders.h"
-#include "platform/TComponent.h"
+#include "platform/streaming/ClassRegistry.h"
+#include "platform/streaming/DescriptionRoot.h"
+#include "platform/streaming/PropertyBuilders.h"
+#include "platform/components/TComponent.h"
 
 namespace description_test {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/DescriptionParser.h"
-#include "platform/DescriptionWriter.h"
-#include "platform/FormLoader.h"
+#include "platform/streaming/DescriptionParser.h"
+#include "platform/streaming/DescriptionWriter.h"
+#include "platform/streaming/FormLoader.h"
 #include "tests/platform/DescriptionTestComponents.h"
 
 using namespace description_test;

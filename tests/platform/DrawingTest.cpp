@@ -1,4 +1,4 @@
-#include "platform/Drawing.h"
+#include "platform/graphics/Drawing.h"
 
 #include <gtest/gtest.h>
 

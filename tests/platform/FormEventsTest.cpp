@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/TApplication.h"
-#include "platform/TButton.h"
-#include "platform/TCanvas.h"
-#include "platform/TEdit.h"
-#include "platform/TForm.h"
-#include "platform/TGraphicControl.h"
-#include "platform/WinApi.h"
+#include "platform/components/TApplication.h"
+#include "platform/components/TButton.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/components/TEdit.h"
+#include "platform/components/TForm.h"
+#include "platform/components/TGraphicControl.h"
+#include "platform/os/WinApi.h"
 #include "platform/sim/SimDesktop.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/WinApi.h"
+#include "platform/os/WinApi.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Backend.h"
-#include "platform/ScreenDC.h"
-#include "platform/TBitmap.h"
-#include "platform/TCanvas.h"
+#include "platform/backend/Backend.h"
+#include "platform/graphics/ScreenDC.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
 
 namespace {
 

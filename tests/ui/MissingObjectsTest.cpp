@@ -1,7 +1,7 @@
 #include "SimWindowFixture.h"
 
-#include "platform/TBitmap.h"
-#include "platform/WinApi.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/os/WinApi.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "SimWindowFixture.h"
 
-#include "platform/TCanvas.h"
+#include "platform/graphics/TCanvas.h"
 
 namespace {
 

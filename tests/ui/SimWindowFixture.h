@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/PixelWord.h"
-#include "platform/Backend.h"
-#include "platform/TApplication.h"
+#include "platform/backend/Backend.h"
+#include "platform/components/TApplication.h"
 #include "platform/sim/SimDesktop.h"
 #include "ui/Unit1.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/Magnifier.h"
 #include "core/Preview.h"
-#include "platform/ClassRegistry.h"
-#include "platform/WinApi.h"
+#include "platform/streaming/ClassRegistry.h"
+#include "platform/os/WinApi.h"
 #include "ui/pixelmoth.h"
 
 namespace {

@@ -140,9 +140,9 @@ def check_icon(exe, root, listed):
     check("icon bitmap: width, twice the height, bits", (header[1], header[2], header[4]), (32, 64, 8))
     check("icon colour table entries", header[9] or 256, 256)
 
-    icon_file = (root / "ui" / "pixelmoth.ico").read_bytes()
+    icon_file = (root / "app" / "pixelmoth.ico").read_bytes()
     offset = struct.unpack_from("<I", icon_file, 18)[0]
-    check("icon image is ui/pixelmoth.ico's", image == icon_file[offset:], True)
+    check("icon image is app/pixelmoth.ico's", image == icon_file[offset:], True)
     check("icon group language", [lang for kind, name, lang in listed if kind == RT_GROUP_ICON and name == "MAINICON"],
           [GERMAN_GERMANY])
     check("icon language", [lang for kind, name, lang in listed if kind == RT_ICON and name == str(icon_id)],

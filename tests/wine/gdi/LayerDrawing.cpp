@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/TBitmap.h"
-#include "platform/TCanvas.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
 
 namespace gdicheck {
 

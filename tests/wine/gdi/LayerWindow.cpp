@@ -1,11 +1,11 @@
 #include "LayerWindow.h"
 
-#include "platform/Backend.h"
-#include "platform/TApplication.h"
-#include "platform/TBitmap.h"
-#include "platform/TCanvas.h"
-#include "platform/TEdit.h"
-#include "platform/TForm.h"
+#include "platform/backend/Backend.h"
+#include "platform/components/TApplication.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/components/TEdit.h"
+#include "platform/components/TForm.h"
 #include "platform/win32/Win32Desktop.h"
 
 namespace gdicheck {

@@ -1,9 +1,0 @@
-#include "platform/BitmapDC.h"
-
-#include "platform/TBitmap.h"
-
-core::ImageView BitmapDC::Surface() { return bitmap_.View(); }
-
-core::Rect BitmapDC::ClipRect() { return core::Rect::FromSize({bitmap_.Width(), bitmap_.Height()}); }
-
-bool BitmapDC::IsReadable(core::Point p) { return ClipRect().Contains(p); }

@@ -1,0 +1,342 @@
+#include "platform/components/TForm.h"
+
+#include <algorithm>
+
+#include "platform/graphics/Drawing.h"
+#include "platform/streaming/FormLoader.h"
+#include "platform/graphics/IconImage.h"
+#include "platform/graphics/TIcon.h"
+#include "platform/components/TApplication.h"
+#include "platform/components/TButton.h"
+#include "platform/graphics/TCanvas.h"
+
+// The client area as a drawing surface: the retained pixels, narrowed to the paint request being
+// served, and unreadable over the native child controls that cover it on screen.
+class TCustomForm::FormDC : public DeviceContext {
+public:
+    explicit FormDC(TCustomForm& form) : form_(form) {}
+
+    core::ImageView Surface() override { return form_.SurfaceView(); }
+    core::Rect ClipRect() override {
+        TRect client = form_.ClientRect();
+        return form_.paintClip_ ? client.Intersected(*form_.paintClip_) : client;
+    }
+    bool IsReadable(core::Point p) override {
+        if (!form_.ClientRect().Contains(p)) return false;
+        for (int i = 0; i < form_.ControlCount(); ++i) {
+            TControl* c = form_.Controls(i);
+            if (c->IsNative() && c->Visible() && c->BoundsRect().Contains(p)) return false;
+        }
+        return true;
+    }
+    void Changed(core::Rect area) override {
+        if (form_.window_ != 0 && !area.IsEmpty())
+            platform::CurrentBackend().Present(form_.window_, form_.SurfaceView(), area);
+    }
+
+private:
+    TCustomForm& form_;
+};
+
+TCustomForm::TCustomForm(TComponent* owner)
+    : TWinControl(owner), dc_(std::make_unique<FormDC>(*this)), canvas_(std::make_unique<TCanvas>()),
+      icon_(std::make_unique<TIcon>()) {
+    canvas_->SetHandle(dc_.get());
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 320, 240);
+}
+
+TCustomForm::~TCustomForm() {
+    // Controls go first, while the window they live in still exists.
+    while (ControlCount() > 0) {
+        TControl* c = Controls(ControlCount() - 1);
+        if (c->Owner() == this) {
+            TComponent::Free(c);
+        } else {
+            c->SetParent(nullptr);
+        }
+    }
+    if (window_ != 0) platform::CurrentBackend().DestroyTopLevel(window_);
+    window_ = 0;
+}
+
+void TCustomForm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    TControl::SetBounds(left, top, width, height);
+    if (window_ != 0) platform::CurrentBackend().SetOuterRect(window_, BoundsRect());
+    UpdateClientSize();
+}
+
+void TCustomForm::SetClientWidth(std::int32_t w) {
+    platform::FrameInsets f = platform::CurrentBackend().GetFrameInsets(window_);
+    SetWidth(w + f.left + f.right);
+}
+
+void TCustomForm::SetClientHeight(std::int32_t h) {
+    platform::FrameInsets f = platform::CurrentBackend().GetFrameInsets(window_);
+    SetHeight(h + f.top + f.bottom);
+}
+
+void TCustomForm::UpdateClientSize() {
+    platform::FrameInsets f{};
+    if (platform::HasCurrentBackend()) f = platform::CurrentBackend().GetFrameInsets(window_);
+    core::Size size{std::max(0, Width() - f.left - f.right), std::max(0, Height() - f.top - f.bottom)};
+    if (size == clientSize_) return;
+    clientSize_ = size;
+    surface_.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
+                    ColorToPixel(Color()).bits);
+    invalid_ = ClientRect();
+}
+
+core::ImageView TCustomForm::SurfaceView() {
+    return core::ImageView(surface_.data(), clientSize_.width, clientSize_.height, core::RowOrder::TopDown);
+}
+
+void TCustomForm::CreateWindowHandle() {
+    if (window_ != 0) return;
+    auto& backend = platform::CurrentBackend();
+    platform::WindowStyle style;
+    style.caption = Caption();
+    style.resizable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
+    style.minimizeBox = borderIcons_.Contains(biMinimize);
+    style.maximizeBox = borderIcons_.Contains(biMaximize) && style.resizable;
+    style.icon32 = DecodeIcon32(icon_->Data());
+    window_ = backend.CreateTopLevel(*this, style);
+    backend.SetOuterRect(window_, BoundsRect());
+    UpdateClientSize();
+    TWinControl::CreateHandle();
+}
+
+void TCustomForm::Show() {
+    if (window_ == 0) CreateWindowHandle();
+    if (showing_) return;
+    showing_ = true;
+    platform::CurrentBackend().SetVisible(window_, true);
+}
+
+void TCustomForm::Hide() {
+    if (!showing_) return;
+    showing_ = false;
+    SetCaptureControl(nullptr);
+    if (window_ != 0) platform::CurrentBackend().SetVisible(window_, false);
+}
+
+void TCustomForm::Close() {
+    if (Application != nullptr && Application->MainForm() == this)
+        Application->Terminate();
+    else
+        Hide();
+}
+
+void TCustomForm::InvalidateRect(TRect area) { invalid_ = invalid_.United(area.Intersected(ClientRect())); }
+
+void TCustomForm::ProcessPendingPaint() {
+    if (invalid_.IsEmpty() || !showing_) return;
+    TRect area = invalid_;
+    invalid_ = TRect{};
+    PaintArea(area);
+}
+
+void TCustomForm::PaintArea(TRect area) {
+    area = area.Intersected(ClientRect());
+    if (area.IsEmpty()) return;
+    platform::FillRect(SurfaceView(), area, ColorToPixel(Color()), area);
+    dc_->Changed(area);
+    paintClip_ = area;
+    Application->Protect([&] { Paint(); });
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (!c->IsNative() && c->Visible() && !c->BoundsRect().Intersected(area).IsEmpty())
+            Application->Protect([&] { c->PaintOnParent(*canvas_); });
+    }
+    paintClip_.reset();
+}
+
+void TCustomForm::Paint() {
+    if (OnPaint) OnPaint(this);
+}
+
+TControl* TCustomForm::ControlAt(core::Point client) const {
+    if (!ClientRect().Contains(client)) return nullptr;
+    // The last control added lies on top.
+    for (int i = ControlCount() - 1; i >= 0; --i) {
+        TControl* c = Controls(i);
+        if (c->Visible() && c->BoundsRect().Contains(client)) return c;
+    }
+    return const_cast<TCustomForm*>(this);
+}
+
+TControl* TCustomForm::ControlUnderPointer() const {
+    if (!pointerOverSurface_ && captureControl_ == nullptr) return nullptr;
+    return ControlAt(pointer_);
+}
+
+void TCustomForm::SetCaptureControl(TControl* control) {
+    if (control == captureControl_) return;
+    auto& backend = platform::CurrentBackend();
+    if (control != nullptr && captureControl_ == nullptr && window_ != 0) backend.SetCapture(window_);
+    if (control == nullptr && captureControl_ != nullptr) {
+        captureControl_ = nullptr;
+        backend.ReleaseCapture();
+        return;
+    }
+    captureControl_ = control;
+}
+
+void TCustomForm::ControlDestroyed(TControl* control) {
+    if (captureControl_ == control) SetCaptureControl(nullptr);
+}
+
+void TCustomForm::HandleMouseDown(TMouseButton button, TShiftState shift, core::Point client, bool doubleClick) {
+    pointer_ = client;
+    TControl* target = captureControl_ != nullptr ? captureControl_ : ControlAt(client);
+    if (target != nullptr && !target->IsNative()) {
+        // Only a left press takes the mouse, and keeps it until the left button comes up.
+        if (button == mbLeft) SetCaptureControl(target);
+        RouteMouseDown(target, button, shift, client, doubleClick);
+    }
+    AfterInput();
+}
+
+void TCustomForm::RouteMouseDown(TControl* target, TMouseButton button, TShiftState shift, core::Point client,
+                                 bool doubleClick) {
+    if (target == this) {
+        Application->Protect([&] {
+            if (OnMouseDown) OnMouseDown(this, button, shift, client.x, client.y);
+        });
+        return;
+    }
+    TRect b = target->BoundsRect();
+    Application->Protect([&] { target->MouseDown(button, shift, client.x - b.left, client.y - b.top, doubleClick); });
+}
+
+void TCustomForm::HandleMouseMove(TShiftState shift, core::Point client) {
+    pointer_ = client;
+    pointerOverSurface_ = ClientRect().Contains(client);
+    TControl* target = captureControl_ != nullptr ? captureControl_ : ControlAt(client);
+    // The pointer takes the shape of the control it is over; a drag keeps the shape it began with.
+    if (captureControl_ == nullptr && target != nullptr && window_ != 0)
+        platform::CurrentBackend().SetPointerShape(window_, target->Cursor());
+    if (target == this) {
+        Application->Protect([&] {
+            if (OnMouseMove) OnMouseMove(this, shift, client.x, client.y);
+        });
+    } else if (target != nullptr && !target->IsNative()) {
+        TRect b = target->BoundsRect();
+        Application->Protect([&] { target->MouseMove(shift, client.x - b.left, client.y - b.top); });
+    }
+    AfterInput();
+}
+
+void TCustomForm::HandleMouseUp(TMouseButton button, TShiftState shift, core::Point client) {
+    pointer_ = client;
+    TControl* target = captureControl_ != nullptr ? captureControl_ : ControlAt(client);
+    if (button == mbLeft) SetCaptureControl(nullptr);
+    if (target == this) {
+        Application->Protect([&] {
+            if (OnMouseUp) OnMouseUp(this, button, shift, client.x, client.y);
+        });
+    } else if (target != nullptr && !target->IsNative()) {
+        TRect b = target->BoundsRect();
+        Application->Protect([&] { target->MouseUp(button, shift, client.x - b.left, client.y - b.top); });
+    }
+    AfterInput();
+}
+
+void TCustomForm::HandleMouseLeave() {
+    pointerOverSurface_ = false;
+    AfterInput();
+}
+
+void TCustomForm::HandleCaptureLost() {
+    // A cancelled capture ends the drag as a left release would.
+    if (captureControl_ == nullptr) return;
+    captureControl_ = nullptr;
+    HandleMouseUp(mbLeft, TShiftState{}, pointer_);
+}
+
+void TCustomForm::HandlePaintRequest(core::Rect area) {
+    InvalidateRect(area);
+    ProcessPendingPaint();
+}
+
+void TCustomForm::HandleCloseRequest() { Application->Protect([&] { Close(); }); }
+
+void TCustomForm::HandleButtonClick(platform::ControlId button) {
+    for (int i = 0; i < ControlCount(); ++i) {
+        if (auto* b = dynamic_cast<TButton*>(Controls(i)); b != nullptr && b->NativeControl() == button) {
+            Application->Protect([&] { b->NativeClick(); });
+            break;
+        }
+    }
+    AfterInput();
+}
+
+void TCustomForm::HandleActivate() {
+    if (activatedOnce_) return;
+    activatedOnce_ = true;
+    // The keyboard focus goes to the first native control in the tab order.
+    TWinControl* first = nullptr;
+    for (int i = 0; i < ControlCount(); ++i) {
+        auto* w = dynamic_cast<TWinControl*>(Controls(i));
+        if (w != nullptr && w->IsNative() && w->Visible() && w->Enabled() && w->TabOrder() >= 0 &&
+            (first == nullptr || w->TabOrder() < first->TabOrder()))
+            first = w;
+    }
+    if (first != nullptr) first->SetFocus();
+}
+
+// The window is there already: only the form's record of its place follows, so that Left and
+// Top read where the user left it.
+void TCustomForm::HandleMoved(core::Point outerTopLeft) {
+    TControl::SetBounds(outerTopLeft.x, outerTopLeft.y, Width(), Height());
+}
+
+void TCustomForm::HandleFrameChanged() {
+    UpdateClientSize();
+    AfterInput();
+}
+
+void TCustomForm::AfterInput() {
+    if (Application != nullptr) Application->Idle();
+}
+
+void TCustomForm::AfterConstruction() {
+    Application->Protect([&] {
+        if (OnCreate) OnCreate(this);
+    });
+}
+
+void TCustomForm::BeforeDestruction() {
+    Hide();
+    Application->Protect([&] {
+        if (OnDestroy) OnDestroy(this);
+    });
+}
+
+void TCustomForm::ReadDescription(const std::string& text) { FormLoader().Load(text, *this); }
+
+DescribedComponent& TCustomForm::CreateOwnedComponent(const ClassInfo& info, DescribedComponent& parent) {
+    if (!info.create) throw Exception("Class " + info.name + " cannot be created");
+    TComponent* component = info.create(this);
+    if (auto* control = dynamic_cast<TControl*>(component)) {
+        auto* container = dynamic_cast<TWinControl*>(&parent);
+        if (container == nullptr) {
+            TComponent::Free(component);
+            throw Exception("Control " + info.name + " needs a parent control");
+        }
+        control->SetParent(container);
+    }
+    return *component;
+}
+
+const TMethod* TCustomForm::FindMethod(const std::string& name) const {
+    auto it = methods_.find(name);
+    return it == methods_.end() ? nullptr : &it->second;
+}
+
+bool TCustomForm::AssignField(const std::string& name, DescribedComponent& component) {
+    auto it = fields_.find(name);
+    if (it == fields_.end()) return false;
+    it->second(CheckedCast<TComponent>(&component));
+    return true;
+}

@@ -1,0 +1,9 @@
+#include "platform/graphics/BitmapDC.h"
+
+#include "platform/graphics/TBitmap.h"
+
+core::ImageView BitmapDC::Surface() { return bitmap_.View(); }
+
+core::Rect BitmapDC::ClipRect() { return core::Rect::FromSize({bitmap_.Width(), bitmap_.Height()}); }
+
+bool BitmapDC::IsReadable(core::Point p) { return ClipRect().Contains(p); }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/graphics/DeviceContext.h"
+
+class TBitmap;
+
+// The device context over a bitmap's pixels: drawing lands anywhere inside the bitmap and every
+// pixel inside it can be read. It follows the bitmap's current size.
+class BitmapDC : public DeviceContext {
+public:
+    explicit BitmapDC(TBitmap& bitmap) : bitmap_(bitmap) {}
+
+    core::ImageView Surface() override;
+    core::Rect ClipRect() override;
+    bool IsReadable(core::Point p) override;
+
+private:
+    TBitmap& bitmap_;
+};

@@ -1,0 +1,57 @@
+#include "platform/graphics/TBitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+[[noreturn]] void RaiseOutOfMemory(std::int32_t width, std::int32_t height) {
+    throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(width) + " x " +
+                          std::to_string(height) + " pixels");
+}
+
+}  // namespace
+
+void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_) return;
+
+    const std::int64_t count = std::int64_t{width} * height;
+    if (count > MaxPixels) RaiseOutOfMemory(width, height);
+    std::unique_ptr<std::uint32_t[]> pixels;
+    if (count > 0) {
+        try {
+            pixels = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(count));
+        } catch (const std::bad_alloc&) {
+            RaiseOutOfMemory(width, height);
+        }
+        std::fill_n(pixels.get(), count, BlankPixel);
+    }
+
+    const core::ImageView from = View();
+    const core::ImageView to(pixels.get(), width, height, core::RowOrder::BottomUp);
+    const std::int32_t keptColumns = std::min(from.Width(), to.Width());
+    const std::int32_t keptRows = std::min(from.Height(), to.Height());
+    for (std::int32_t y = 0; y < keptRows; ++y) {
+        std::memcpy(to.Row(y), from.Row(y), static_cast<std::size_t>(keptColumns) * sizeof(std::uint32_t));
+    }
+
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+}
+
+std::uint32_t* TBitmap::ScanLine(std::int32_t row) const {
+    const core::ImageView view = View();
+    if (view.IsEmpty() || row < 0 || row >= view.Height()) {
+        throw Exception("Scan line index out of range");
+    }
+    return view.Row(row);
+}
+
+core::ImageView TBitmap::View() const {
+    return core::ImageView(pixels_.get(), width_, height_, core::RowOrder::BottomUp);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/ImageView.h"
+#include "platform/graphics/BitmapDC.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/base/TPersistent.h"
+#include "platform/base/Types.h"
+
+// A 32-bit image in memory with its own canvas. Rows lie bottom-up (the bottom row first in
+// memory); ScanLine and View address them with row 0 the top row. Width, Height and PixelFormat
+// may be set in any order. Every pixel format is held as 32-bit pixel words: the property records
+// the format asked for, and drawing and row access always see pixel words.
+class TBitmap : public TObject {
+public:
+    // White with a zero fourth byte: every pixel of a new bitmap, and the part a resize adds.
+    static constexpr std::uint32_t BlankPixel = 0x00FFFFFF;
+    // The most pixels one bitmap may hold (1 GiB of pixel words). A larger size raises
+    // EOutOfResources just as a failed allocation does.
+    static constexpr std::int64_t MaxPixels = std::int64_t{1} << 28;
+
+    TBitmap() = default;
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
+    TPixelFormat PixelFormat() const { return pixelFormat_; }
+
+    // Resizing keeps the pixels the old and new sizes share, anchored at the top-left corner, and
+    // makes the rest white. A negative size counts as 0. When the memory cannot be had the bitmap
+    // keeps its size and pixels and EOutOfResources is raised.
+    void SetWidth(std::int32_t width) { SetSize(width, height_); }
+    void SetHeight(std::int32_t height) { SetSize(width_, height); }
+    void SetSize(std::int32_t width, std::int32_t height);
+    void SetPixelFormat(TPixelFormat format) { pixelFormat_ = format; }
+
+    // Row `row` (0 = top) as Width pixel words. Raises for a row outside the image.
+    std::uint32_t* ScanLine(std::int32_t row) const;
+    // All rows, lent for as long as the bitmap keeps its size.
+    core::ImageView View() const;
+
+    TCanvas& Canvas() { return canvas_; }
+
+private:
+    std::unique_ptr<std::uint32_t[]> pixels_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    TPixelFormat pixelFormat_ = pfDevice;
+    BitmapDC dc_{*this};
+    TCanvas canvas_{&dc_};
+};

@@ -1,0 +1,15 @@
+#include "platform/os/ShellApi.h"
+
+#include <string>
+
+namespace {
+
+std::string TextOf(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+
+}  // namespace
+
+std::intptr_t ShellExecuteA(platform::WindowId parent, const char* operation, const char* file, const char* parameters,
+                            const char* directory, int showCommand) {
+    return platform::CurrentBackend().ShellOpen(parent, TextOf(operation), TextOf(file), TextOf(parameters),
+                                                TextOf(directory), showCommand);
+}

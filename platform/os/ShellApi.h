@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/backend/Backend.h"
+
+// The shell's "open a document" call, as a program makes it.
+
+// Show commands a program may ask the opened program's window for.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOW = 5;
+
+// Hands `file` to the desktop's opener for `operation` ("OPEN"), with `parent` as the owner of
+// any window the shell shows. `file` reaches the opener as one argument, never through a command
+// interpreter, so no text in it can run anything else. A null pointer counts as an empty string.
+// Returns what the backend reports: greater than 32 on success.
+std::intptr_t ShellExecuteA(platform::WindowId parent, const char* operation, const char* file, const char* parameters,
+                            const char* directory, int showCommand);
