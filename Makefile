@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build bench test-sanitize clean
+.PHONY: run test build build-windows bench test-sanitize clean
 
 build:
 	scripts/install-deps.sh build
@@ -14,21 +14,29 @@ run:
 	$(MAKE) build
 	scripts/run.sh $(BUILD)
 
+# Everything: the Linux build and its tests, the Windows program cross-built for the tests under
+# Wine, then the unit tests again under the sanitizers.
 test:
 	scripts/install-deps.sh windows
 	$(MAKE) build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) build-windows
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	$(MAKE) test-sanitize
+
+# The Windows program and its test programs, where the wine tests of $(BUILD) look for them.
+build-windows:
+	JOBS=$(JOBS) scripts/build-windows.sh $(BUILD)/windows
 
 # The unit tests once more under AddressSanitizer and UBSan.
 test-sanitize:
-	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DPIXELMOTH_SANITIZE=ON -DPIXELMOTH_BENCH=OFF -DPIXELMOTH_QT=OFF
+	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DPIXELMOTH_SANITIZE=ON -DPIXELMOTH_QT=OFF
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
-	cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS) -LE e2e
+	cd $(BUILD)-sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
 
 bench:
 	scripts/install-deps.sh test
-	$(MAKE) build
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPIXELMOTH_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS) --target pixelmoth_bench
 	$(BUILD)/bench/pixelmoth_bench
 
 clean:

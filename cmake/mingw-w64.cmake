@@ -1,7 +1,7 @@
 # Cross-compiling the Windows program with Debian's mingw-w64 (packages g++-mingw-w64-x86-64 and
 # binutils-mingw-w64-x86-64):
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-#         -DPIXELMOTH_TESTS=OFF -DPIXELMOTH_BENCH=OFF -DPIXELMOTH_QT=OFF
+#         -DBUILD_TESTING=OFF -DPIXELMOTH_QT=OFF
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

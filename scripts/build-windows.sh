@@ -6,6 +6,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-win}
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DPIXELMOTH_TESTS=OFF -DPIXELMOTH_BENCH=OFF -DPIXELMOTH_QT=OFF
+  -DBUILD_TESTING=OFF -DPIXELMOTH_QT=OFF
 cmake --build "$build" -j "${JOBS:-2}"
 echo "Built $build/pixelmoth.exe"

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 namespace e2e {
@@ -40,15 +41,15 @@ void DesktopUser::MoveWindow(unsigned long window, core::Point screen) {
 void DesktopUser::Key(const std::string& keys) { XDoTool({"key", keys}); }
 
 void DesktopUser::FillClipboard(const std::string& text) {
-    char path[] = "/tmp/pixelmoth-clipboard-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "pixelmoth-clipboard-XXXXXX").string();
+    const int fd = mkstemp(path.data());
     if (fd < 0) throw std::runtime_error("cannot make a scratch file");
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     // xclip leaves a helper behind to serve the selection, so its output must not be waited for.
     Process fill({"xclip", "-selection", "clipboard", "-i", path}, environment_, Process::Output::Discard);
     const auto exitCode = fill.WaitFor(std::chrono::seconds(10));
-    std::remove(path);
+    std::remove(path.c_str());
     if (!written || exitCode != 0) throw std::runtime_error("xclip could not take the clipboard");
 }
 

@@ -116,6 +116,7 @@ TEST(FormLoader, RefusesAHandlerOfAnotherEventType) {
 
 // Each kind of fault names its line and what was wrong.
 struct BrokenDescription {
+    const char* name;
     const char* text;
     const char* expected;
     friend void PrintTo(const BrokenDescription& d, std::ostream* os) { *os << d.expected; }
@@ -131,31 +132,32 @@ TEST_P(FormLoaderErrors, NameTheLineAndTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FormLoaderErrors,
     testing::Values(
-        BrokenDescription{"object Form1: TTestForm\n  object Edit1: TEditt\n  end\nend", "line 2: unknown class 'TEditt'"},
-        BrokenDescription{"object Form1: TTestForm\n  object B: TTestBase\n  end\nend", "line 2: cannot create TTestBase"},
-        BrokenDescription{"object Form1: TTestForm\n  object Button1: TTestButton\n    Widht = 3\n  end\nend",
+        BrokenDescription{"UnknownClass", "object Form1: TTestForm\n  object Edit1: TEditt\n  end\nend", "line 2: unknown class 'TEditt'"},
+        BrokenDescription{"AbstractClass", "object Form1: TTestForm\n  object B: TTestBase\n  end\nend", "line 2: cannot create TTestBase"},
+        BrokenDescription{"UnknownProperty", "object Form1: TTestForm\n  object Button1: TTestButton\n    Widht = 3\n  end\nend",
                           "line 3: unknown property 'Widht' of TTestButton"},
-        BrokenDescription{"object Form1: TTestForm\n  Font.Colour = clRed\nend", "line 2: unknown property 'Font.Colour' of TTestForm"},
-        BrokenDescription{"object Form1: TTestForm\n  Left.Top = 1\nend", "line 2: unknown property 'Left.Top' of TTestForm"},
-        BrokenDescription{"object Form1: TTestForm\n  Font = 1\nend", "line 2: property 'Font' of TTestForm is an object"},
-        BrokenDescription{"object Form1: TTestForm\n\n  Left = 'ten'\nend",
+        BrokenDescription{"UnknownSubProperty", "object Form1: TTestForm\n  Font.Colour = clRed\nend", "line 2: unknown property 'Font.Colour' of TTestForm"},
+        BrokenDescription{"PropertyOfAnInteger", "object Form1: TTestForm\n  Left.Top = 1\nend", "line 2: unknown property 'Left.Top' of TTestForm"},
+        BrokenDescription{"ValueForAnObject", "object Form1: TTestForm\n  Font = 1\nend", "line 2: property 'Font' of TTestForm is an object"},
+        BrokenDescription{"StringForAnInteger", "object Form1: TTestForm\n\n  Left = 'ten'\nend",
                           "line 3: property 'Left' of TTestForm: expected an integer, not the string 'ten'"},
-        BrokenDescription{"object Form1: TTestForm\n  Left = 2147483648\nend", "line 2: property 'Left' of TTestForm: value 2147483648 is out of range"},
-        BrokenDescription{"object Form1: TTestForm\n  object Button1: TTestButton\n    Short = 40000\n  end\nend",
+        BrokenDescription{"IntegerOutOfRange", "object Form1: TTestForm\n  Left = 2147483648\nend", "line 2: property 'Left' of TTestForm: value 2147483648 is out of range"},
+        BrokenDescription{"SmallIntegerOutOfRange", "object Form1: TTestForm\n  object Button1: TTestButton\n    Short = 40000\n  end\nend",
                           "line 3: property 'Short' of TTestButton: value 40000 is out of range (-32768 to 32767)"},
-        BrokenDescription{"object Form1: TTestForm\n  object Button1: TTestButton\n    Kind = tkNone\n  end\nend",
+        BrokenDescription{"UnknownEnumValue", "object Form1: TTestForm\n  object Button1: TTestButton\n    Kind = tkNone\n  end\nend",
                           "line 3: property 'Kind' of TTestButton: unknown value 'tkNone' (expected one of tkPlain, tkDefault, tkCancel)"},
-        BrokenDescription{"object Form1: TTestForm\n  object Button1: TTestButton\n    Options = [opThird]\n  end\nend",
+        BrokenDescription{"UnknownSetElement", "object Form1: TTestForm\n  object Button1: TTestButton\n    Options = [opThird]\n  end\nend",
                           "line 3: property 'Options' of TTestButton: unknown set element 'opThird'"},
-        BrokenDescription{"object Form1: TTestForm\n  Color = clPink\nend", "line 2: property 'Color' of TTestForm: unknown value 'clPink'"},
-        BrokenDescription{"object Form1: TTestForm\n  Cursor = crHand\nend", "line 2: property 'Cursor' of TTestForm: unknown value 'crHand'"},
-        BrokenDescription{"object Form1: TTestForm\n  Color = 4294967296\nend", "line 2: property 'Color' of TTestForm: value 4294967296 is out of range"},
-        BrokenDescription{"object Form1: TTestForm\n  object Link1: TTestLink\n    Enabled = Yes\n  end\nend",
+        BrokenDescription{"UnknownColour", "object Form1: TTestForm\n  Color = clPink\nend", "line 2: property 'Color' of TTestForm: unknown value 'clPink'"},
+        BrokenDescription{"UnknownCursor", "object Form1: TTestForm\n  Cursor = crHand\nend", "line 2: property 'Cursor' of TTestForm: unknown value 'crHand'"},
+        BrokenDescription{"ColourOutOfRange", "object Form1: TTestForm\n  Color = 4294967296\nend", "line 2: property 'Color' of TTestForm: value 4294967296 is out of range"},
+        BrokenDescription{"NotABoolean", "object Form1: TTestForm\n  object Link1: TTestLink\n    Enabled = Yes\n  end\nend",
                           "line 3: property 'Enabled' of TTestLink: expected True or False, not 'Yes'"},
-        BrokenDescription{"object Form1: TTestForm\n  OnCreate = FormKreate\nend", "line 2: property 'OnCreate' of TTestForm: unknown method 'FormKreate'"},
-        BrokenDescription{"object Form1: TTestForm\n  OnCreate = 'FormCreate'\nend", "line 2: property 'OnCreate' of TTestForm: expected a method name"},
-        BrokenDescription{"object Form1: TTestForm\n  object Button1: TTestButton\n    Data = 'x'\n  end\nend",
+        BrokenDescription{"UnknownMethod", "object Form1: TTestForm\n  OnCreate = FormKreate\nend", "line 2: property 'OnCreate' of TTestForm: unknown method 'FormKreate'"},
+        BrokenDescription{"StringForAMethod", "object Form1: TTestForm\n  OnCreate = 'FormCreate'\nend", "line 2: property 'OnCreate' of TTestForm: expected a method name"},
+        BrokenDescription{"StringForBinaryData", "object Form1: TTestForm\n  object Button1: TTestButton\n    Data = 'x'\n  end\nend",
                           "line 3: property 'Data' of TTestButton: expected binary data"},
-        BrokenDescription{"object Form1: TTestForm\n  object Link1: TTestButton\n  end\nend", "line 2: component 'Link1': Invalid class typecast"},
-        BrokenDescription{"object Form2: TOtherForm\nend", "line 1: the description is of class TOtherForm, not TTestForm"},
-        BrokenDescription{"object Form1: TTestForm\n  Left = 1\n  Top = \nend", "line 4: expected a value for 'Top', found 'end'"}));
+        BrokenDescription{"FieldOfAnotherClass", "object Form1: TTestForm\n  object Link1: TTestButton\n  end\nend", "line 2: component 'Link1': Invalid class typecast"},
+        BrokenDescription{"OtherRootClass", "object Form2: TOtherForm\nend", "line 1: the description is of class TOtherForm, not TTestForm"},
+        BrokenDescription{"MissingValue", "object Form1: TTestForm\n  Left = 1\n  Top = \nend", "line 4: expected a value for 'Top', found 'end'"}),
+    [](const testing::TestParamInfo<BrokenDescription>& info) { return std::string(info.param.name); });

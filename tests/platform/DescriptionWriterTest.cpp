@@ -150,6 +150,7 @@ TEST(DescriptionWriter, WritesEachPropertyOnlyWhereItsStorageRuleAsks) {
 
 // Strings survive whatever bytes they hold; only printable ASCII stands between quotes.
 struct StringCase {
+    std::string name;
     std::string text;
     std::string literal;
     friend void PrintTo(const StringCase& c, std::ostream* os) { *os << c.literal; }
@@ -172,12 +173,13 @@ TEST_P(DescriptionWriterStrings, SpellsAndReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DescriptionWriterStrings,
-                         testing::Values(StringCase{"", "''"}, StringCase{"plain", "'plain'"}, StringCase{"'", "''''"},
-                                         StringCase{"a'b", "'a''b'"}, StringCase{"\n", "#10"}, StringCase{"a\tb", "'a'#9'b'"},
-                                         StringCase{std::string("\0x", 2), "#0'x'"}, StringCase{"\xC3\xA9", "#195#169"},
-                                         StringCase{"~\x7F", "'~'#127"},
-                                         StringCase{std::string(64, 'y'), "'" + std::string(64, 'y') + "'"},
-                                         StringCase{std::string(65, 'z'), "\n    '" + std::string(64, 'z') + "' +\n    'z'"}));
+                         testing::Values(StringCase{"Empty", "", "''"}, StringCase{"Plain", "plain", "'plain'"}, StringCase{"Quote", "'", "''''"},
+                                         StringCase{"QuoteInside", "a'b", "'a''b'"}, StringCase{"LineFeed", "\n", "#10"}, StringCase{"Tab", "a\tb", "'a'#9'b'"},
+                                         StringCase{"NulByte", std::string("\0x", 2), "#0'x'"}, StringCase{"Utf8", "\xC3\xA9", "#195#169"},
+                                         StringCase{"Delete", "~\x7F", "'~'#127"},
+                                         StringCase{"SixtyFourCharacters", std::string(64, 'y'), "'" + std::string(64, 'y') + "'"},
+                                         StringCase{"SixtyFiveCharacters", std::string(65, 'z'), "\n    '" + std::string(64, 'z') + "' +\n    'z'"}),
+                         [](const testing::TestParamInfo<StringCase>& info) { return info.param.name; });
 
 TEST(DescriptionWriter, SpellsColoursByNameOrAsSigned32BitIntegers) {
     struct Case {

@@ -1,5 +1,7 @@
 #include "SimWindowFixture.h"
 
+#include <string>
+
 #include "platform/graphics/TCanvas.h"
 
 namespace {
@@ -52,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, PaintRegionsTest,
                                            PaintCase{{800, 600}, {267, 40, 466, 240}, {266, 39, 467, 240}},
                                            PaintCase{{1366, 768}, {456, 40, 711, 296}, {455, 39, 712, 296}},
                                            // A low screen: the view is narrower than the image.
-                                           PaintCase{{400, 300}, {134, 40, 233, 140}, {133, 39, 234, 140}}));
+                                           PaintCase{{400, 300}, {134, 40, 233, 140}, {133, 39, 234, 140}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.screen.width) + "x" + std::to_string(info.param.screen.height);
+                         });
 
 class PaintTest : public SimWindowTest {};
 

@@ -1,5 +1,7 @@
 #include "SimWindowFixture.h"
 
+#include <string>
+
 #include "core/Magnifier.h"
 #include "core/Preview.h"
 #include "platform/streaming/ClassRegistry.h"
@@ -40,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowSizeTest,
                                            ScreenCase{{1280, 1024}, {777, 421}, {426, 341}},
                                            ScreenCase{{1920, 1080}, {1010, 440}, {640, 360}},
                                            ScreenCase{{800, 600}, {476, 280}, {266, 200}},
-                                           ScreenCase{{1366, 768}, {721, 336}, {455, 256}}));
+                                           ScreenCase{{1366, 768}, {721, 336}, {455, 256}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.screen.width) + "x" + std::to_string(info.param.screen.height);
+                         });
 
 class StartupTest : public SimWindowTest {};
 
