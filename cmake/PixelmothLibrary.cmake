@@ -16,9 +16,8 @@ function(pixelmoth_include_root target)
   set(root ${CMAKE_BINARY_DIR}/include/${target})
   get_filename_component(parent ${root}/${prefix} DIRECTORY)
   file(MAKE_DIRECTORY ${parent})
-  if(NOT EXISTS ${root}/${prefix})
-    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${prefix} SYMBOLIC)
-  endif()
+  # Made anew at every configure, so that it follows a source folder that has moved.
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${prefix} SYMBOLIC)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
 
