@@ -1,23 +1,31 @@
 #!/usr/bin/env python3
-"""Draws Pixelmoth's icon: an eyedropper lifting a drop of colour, 32 x 32 pixels in 256 colours.
+"""Draws Pixelmoth's icon: an eyedropper lifting a drop of colour.
 
-Writes app/pixelmoth.ico (one 8-bit image with a 256-colour table and a transparency mask) and
-puts the same bytes into Form1's description as its Icon.Data, so the window icon of every build
-and the program file's main icon are one picture.
+Without arguments, draws it at 32 x 32 pixels in 256 colours: writes app/pixelmoth.ico (one 8-bit
+image with a 256-colour table and a transparency mask) and puts the same bytes into Form1's
+description as its Icon.Data, so the window icon of every build and the program file's main icon
+are one picture.
+
+With --hicolor, draws it anew at each size of the desktop's icon theme (from the same geometry,
+not scaled from another size) in true colour with transparency, as PNG files
+OUTPUT_DIR/<size>x<size>/apps/NAME.png.
 
 Usage: tools/draw_icon.py [--check]   (--check: fail if the committed files differ)
+       tools/draw_icon.py --hicolor OUTPUT_DIR NAME
 """
 import math
 import pathlib
 import re
 import struct
 import sys
+import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ICON_PATH = ROOT / "app" / "pixelmoth.ico"
 DESCRIPTION_PATH = ROOT / "ui" / "Unit1.dfm"
 
 SIDE = 32
+THEME_SIDES = (16, 24, 32, 48, 64, 128, 256)
 SUPERSAMPLE = 4
 
 OUTLINE = (32, 30, 44)
@@ -90,34 +98,64 @@ def shape_colour(x, y):
     return drop_colour(x, y)
 
 
-def render():
-    """32 x 32 rows of (r, g, b, opaque): subsamples averaged, with a dark outline around the shapes."""
+def outline_reach(side, n):
+    """The outline's width in subsamples: one pixel at 32 x 32, relatively thinner on larger icons."""
+    width = max(1.0, OUTLINE_WIDTH * math.sqrt(side / SIDE))
+    return round(width * n)
+
+
+def dilated_rows(covered, reach):
+    """Rows of flags: true within `reach` subsamples (a disc) of a covered subsample.
+
+    Each covered run of a row widens into the rows above and below by the disc's half-chord at
+    that distance, so the work grows with the runs, not with the disc's area."""
+    size = len(covered)
+    chords = [math.isqrt(reach * reach - oy * oy) for oy in range(reach + 1)]
+    near = [bytearray(size) for _ in range(size)]
+    for y, row in enumerate(covered):
+        x = 0
+        while x < size:
+            if not row[x]:
+                x += 1
+                continue
+            start = x
+            while x < size and row[x]:
+                x += 1
+            for oy in range(-reach, reach + 1):
+                gy = y + oy
+                if 0 <= gy < size:
+                    left, right = max(0, start - chords[abs(oy)]), min(size, x + chords[abs(oy)])
+                    near[gy][left:right] = b"\x01" * (right - left)
+    return near
+
+
+def render(side=SIDE):
+    """side x side rows of (r, g, b, coverage 0..1): the shapes without outline drawn at this size
+    from the same geometry, subsamples averaged, with a dark outline around the shapes."""
     n = SUPERSAMPLE
-    fine = SIDE * n
-    colours = [[shape_colour((fx + 0.5) / n, (fy + 0.5) / n) for fx in range(fine)] for fy in range(fine)]
-    reach = round(OUTLINE_WIDTH * n)
-    offsets = [(ox, oy) for oy in range(-reach, reach + 1) for ox in range(-reach, reach + 1)
-               if ox * ox + oy * oy <= reach * reach]
+    fine = side * n
+    scale = side / SIDE
+    colours = [[shape_colour((fx + 0.5) / n / scale, (fy + 0.5) / n / scale) for fx in range(fine)]
+               for fy in range(fine)]
+    near = dilated_rows([[c is not None for c in row] for row in colours], outline_reach(side, n))
 
     def fine_colour(fx, fy):
-        if colours[fy][fx] is not None:
-            return colours[fy][fx]
-        for ox, oy in offsets:
-            gx, gy = fx + ox, fy + oy
-            if 0 <= gx < fine and 0 <= gy < fine and colours[gy][gx] is not None:
-                return OUTLINE
-        return None
+        c = colours[fy][fx]
+        if c is not None:
+            return c
+        return OUTLINE if near[fy][fx] else None
 
     rows = []
-    for py in range(SIDE):
+    for py in range(side):
         row = []
-        for px in range(SIDE):
+        for px in range(side):
             samples = [fine_colour(px * n + sx, py * n + sy) for sy in range(n) for sx in range(n)]
             covered = [c for c in samples if c is not None]
-            if len(covered) * 2 < n * n:
-                row.append((0, 0, 0, False))
+            if not covered:
+                row.append((0, 0, 0, 0.0))
             else:
-                row.append(tuple(round(sum(c[i] for c in covered) / len(covered)) for i in range(3)) + (True,))
+                mean = tuple(round(sum(c[i] for c in covered) / len(covered)) for i in range(3))
+                row.append(mean + (len(covered) / (n * n),))
         rows.append(row)
     return rows
 
@@ -135,10 +173,27 @@ def nearest(colours, rgb):
     return min(range(len(colours)), key=lambda i: sum((a - b) ** 2 for a, b in zip(colours[i], rgb)))
 
 
+def opaque(pixel):
+    """The icon file's mask has no partial transparency: a pixel at least half covered is shown."""
+    return pixel[3] * 2 >= 1
+
+
+def png_file(rows):
+    """The bytes of a PNG of the picture in true colour with its coverage as alpha."""
+    side = len(rows)
+    raw = b"".join(b"\0" + bytes(v for r, g, b, a in row for v in (r, g, b, round(a * 255))) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)  # 8 bits per channel, RGBA
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
 def icon_file(rows):
     """The bytes of a .ico with one 32 x 32 image of 8 bits per pixel."""
     colours = palette()
-    indices = [[nearest(colours, p[:3]) if p[3] else 0 for p in row] for row in rows]
+    indices = [[nearest(colours, p[:3]) if opaque(p) else 0 for p in row] for row in rows]
     header = struct.pack("<IiiHHIIiiII", 40, SIDE, SIDE * 2, 1, 8, 0, SIDE * SIDE + SIDE * 4, 0, 0, 256, 0)
     table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in colours)
     pixels = b"".join(bytes(indices[y]) for y in reversed(range(SIDE)))  # bottom-up
@@ -146,7 +201,7 @@ def icon_file(rows):
     for y in reversed(range(SIDE)):
         bits = 0
         for x in range(SIDE):
-            if not rows[y][x][3]:
+            if not opaque(rows[y][x]):
                 bits |= 1 << (31 - x)  # set: transparent
         mask += struct.pack(">I", bits)
     image = header + table + pixels + mask
@@ -165,7 +220,19 @@ def with_icon_data(description, data):
     return without.replace(marker, block + marker, 1)
 
 
+def write_theme_icons(output_dir, name):
+    for side in THEME_SIDES:
+        path = pathlib.Path(output_dir) / f"{side}x{side}" / "apps" / f"{name}.png"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(png_file(render(side)))
+
+
 def main():
+    if sys.argv[1:2] == ["--hicolor"]:
+        if len(sys.argv) != 4:
+            sys.exit(__doc__)
+        write_theme_icons(sys.argv[2], sys.argv[3])
+        return
     check = "--check" in sys.argv[1:]
     data = icon_file(render())
     description = with_icon_data(DESCRIPTION_PATH.read_text(), data)

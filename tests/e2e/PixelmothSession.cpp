@@ -32,6 +32,13 @@ void WriteStandInOpener(const std::string& directory, const std::string& record)
     chmod(path.c_str(), 0755);
 }
 
+// The program under test: the one this build made, or another copy of it named by
+// PIXELMOTH_E2E_PROGRAM (an installed package's, an unpacked archive's).
+std::string ProgramPath() {
+    const char* other = std::getenv("PIXELMOTH_E2E_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : PIXELMOTH_PROGRAM;
+}
+
 }  // namespace
 
 PixelmothSession::PixelmothSession(PrivateDesktop::Options options)
@@ -53,7 +60,7 @@ void PixelmothSession::Start() {
     const char* path = std::getenv("PATH");
     environment["PATH"] = scratch_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
     environment["XDG_RUNTIME_DIR"] = scratch_;
-    program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
+    program_ = std::make_unique<Process>(std::vector<std::string>{ProgramPath()}, environment);
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
         if (auto g = desktop_->FindWindow(kTitle); g && g->viewable) {
