@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build build-windows bench test-sanitize clean
+.PHONY: run test build build-windows bench test-sanitize package test-package clean
 
 build:
 	scripts/install-deps.sh build
@@ -21,11 +21,25 @@ test:
 	$(MAKE) build
 	$(MAKE) build-windows
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	$(MAKE) test-package
 	$(MAKE) test-sanitize
 
 # The Windows program and its test programs, where the wine tests of $(BUILD) look for them.
 build-windows:
 	JOBS=$(JOBS) scripts/build-windows.sh $(BUILD)/windows
+
+# The Debian package, built the Debian way (dpkg-buildpackage with debian/) into $(BUILD)-deb/.
+package:
+	scripts/install-deps.sh package
+	scripts/build-deb.sh $(BUILD)-deb
+
+# The package checked by lintian, installed, validated, run, purged (scripts/check-package.sh;
+# installing needs root). The program's tests ran just before, so the package build skips them
+# (nocheck) instead of building and running them a second time. The Windows archive, packed by
+# build-windows, is checked with the wine tests.
+test-package:
+	DEB_BUILD_OPTIONS="nocheck $(DEB_BUILD_OPTIONS)" $(MAKE) package
+	scripts/check-package.sh $(BUILD)-deb $(BUILD)/tests/e2e/pixelmoth_e2e_tests
 
 # The unit tests once more under AddressSanitizer and UBSan.
 test-sanitize:
@@ -40,4 +54,4 @@ bench:
 	$(BUILD)/bench/pixelmoth_bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-deb

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, or says exactly how to when not root.
-# Usage: scripts/install-deps.sh build|run|test|windows
+# Usage: scripts/install-deps.sh build|run|package|test|windows
 set -euo pipefail
 
-build=(cmake make g++ pkg-config qt6-base-dev libx11-dev libxext-dev libxcb1-dev)
+build=(cmake make g++ pkg-config python3 qt6-base-dev libx11-dev libxext-dev libxcb1-dev)
 run=(xvfb xdotool xclip imagemagick x11-utils)
-test=(libgtest-dev libbenchmark-dev openbox x11-xserver-utils)
+# What dpkg-buildpackage needs beyond the build: debian/control's Build-Depends.
+package=(dpkg-dev debhelper libgtest-dev)
+# The package's checks: lintian, the validators of desktop entry and metainfo, the manual page.
+test=(libgtest-dev libbenchmark-dev openbox x11-xserver-utils "${package[@]}" lintian appstream desktop-file-utils man-db)
 windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 icoutils)
 
 case "${1:-}" in
   build) want=("${build[@]}") ;;
   run) want=("${build[@]}" "${run[@]}") ;;
+  package) want=("${build[@]}" "${package[@]}") ;;
   test) want=("${build[@]}" "${run[@]}" "${test[@]}") ;;
   windows) want=("${build[@]}" "${run[@]}" "${test[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 build|run|test|windows" >&2; exit 2 ;;
+  *) echo "usage: $0 build|run|package|test|windows" >&2; exit 2 ;;
 esac
 
 missing=()
