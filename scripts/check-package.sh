@@ -25,7 +25,7 @@ changes=("$packages"/pixelmoth_*.changes)
 deb=${debs[0]}
 
 step "lintian $(basename "${changes[0]}") (source and binary packages)"
-lintian --fail-on error,warning --info --show-overrides "${changes[0]}" || fail "lintian reports errors or warnings"
+lintian --fail-on error,warning --display-info --show-overrides "${changes[0]}" || fail "lintian reports errors or warnings"
 echo "lintian: no errors, no warnings"
 
 if [ "$(id -u)" -ne 0 ]; then
