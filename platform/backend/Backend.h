@@ -32,7 +32,8 @@ struct WindowStyle {
     std::vector<std::uint32_t> icon32;
 };
 
-struct FontSpec {
+// The font a native control is asked to use; the desktop picks the nearest face it has.
+struct FontRequest {
     std::string name;
     std::int32_t height = -11;  // negative: character height in pixels
     TColor color = clWindowText;
@@ -43,6 +44,14 @@ struct FontSpec {
 
 enum class MessageIcon { None, Error, Warning, Information };
 
+// What became of a request to open a file or link with the desktop's opener.
+enum class ShellOpenResult {
+    Started,        // the opener took it
+    FileNotFound,   // nothing to open, or no opener to hand it to
+    NoAssociation,  // the verb is not one the desktop knows
+    Failed,         // the opener could not be started for another reason
+};
+
 // What a backend tells the class library about one top-level window. Every call comes on the
 // user-interface thread from inside RunEventLoop (or from a call the library made into the backend).
 class WindowEvents {
@@ -51,14 +60,17 @@ public:
 
     // Pointer events over the client area, or anywhere while this window holds the capture.
     // Points are client coordinates and may be negative or beyond the client area while captured.
-    // `doubleClick` marks the second press of a double click.
+    // `doubleClick` marks the second press of a double click. The library decides from these
+    // facts which control hears of the pointer and when.
     virtual void HandleMouseDown(TMouseButton button, TShiftState shift, core::Point client, bool doubleClick) = 0;
     virtual void HandleMouseMove(TShiftState shift, core::Point client) = 0;
     virtual void HandleMouseUp(TMouseButton button, TShiftState shift, core::Point client) = 0;
-    // The pointer is no longer over the window's own client surface (it left the window or went
-    // over a native child control). Not sent while the window holds the capture.
+    // The pointer is no longer over the window's own client surface: it left the window or went
+    // over a native child control. Sent whenever that happens, also while the window holds the
+    // capture; the library holds it back until the capture ends.
     virtual void HandleMouseLeave() = 0;
-    // The system took the capture away (another window, a message box).
+    // The system took the capture away on its own (another window took the mouse). Not sent for
+    // a ReleaseCapture the library asked for.
     virtual void HandleCaptureLost() = 0;
 
     // Part of the client area needs drawing: the library redraws its retained surface there and
@@ -79,6 +91,16 @@ public:
 
 // The desktop under the class library: the real one (Qt on X11, Win32) or a simulated one.
 // Everything is called on the user-interface thread only.
+//
+// A backend reports facts and shows what it is given; the rules of the class library (who gets
+// the capture, when enter and leave are told, what a message box cancels, which native controls
+// go with a window) are decided once, in the library, for every backend.
+//
+// Ids: a WindowId or ControlId is valid from the call that returned it until the call that
+// destroys it. A call given any other id (never issued, or already destroyed) throws
+// std::logic_error and changes nothing, on every backend. Two exceptions keep teardown and
+// ownerless calls simple: destroying an unknown id does nothing, and calls that say so accept
+// window 0 for "no window".
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -94,26 +116,31 @@ public:
     // --- Top-level windows ------------------------------------------------------------------
     // Creates a hidden window; `events` must outlive it.
     virtual WindowId CreateTopLevel(WindowEvents& events, const WindowStyle& style) = 0;
+    // Requires that the window's native controls were destroyed first; the library does so.
     virtual void DestroyTopLevel(WindowId window) = 0;
     // Outer rectangle, frame included, in screen coordinates. Moving keeps the stacking order and
     // does not activate the window.
     virtual void SetOuterRect(WindowId window, core::Rect outer) = 0;
+    // Window 0: the frame a new window of the library's usual style would get.
     virtual FrameInsets GetFrameInsets(WindowId window) = 0;
     virtual void SetVisible(WindowId window, bool visible) = 0;
     virtual void SetCaption(WindowId window, const std::string& caption) = 0;
     // The library's retained client surface changed inside `area` (client coordinates); show it.
-    // `surface` stays valid and unchanged in size until the next ResizeSurface or DestroyTopLevel.
+    // `area` is never empty and lies inside the surface; the first call after the surface got a
+    // new size covers all of it. `surface` stays valid and unchanged in size until the next
+    // Present with another size, or DestroyTopLevel.
     virtual void Present(WindowId window, core::ImageView surface, core::Rect area) = 0;
     virtual void SetPointerShape(WindowId window, TCursor cursor) = 0;
 
     // --- Mouse capture ----------------------------------------------------------------------
     // From now on every pointer event goes to `window` until ReleaseCapture.
     virtual void SetCapture(WindowId window) = 0;
+    // Ends the capture, if any window holds it.
     virtual void ReleaseCapture() = 0;
 
     // --- Native child controls --------------------------------------------------------------
-    virtual ControlId CreateEdit(WindowId parent, core::Rect bounds, const FontSpec& font, bool readOnly) = 0;
-    virtual ControlId CreateButton(WindowId parent, core::Rect bounds, const FontSpec& font, const std::string& caption) = 0;
+    virtual ControlId CreateEdit(WindowId parent, core::Rect bounds, const FontRequest& font, bool readOnly) = 0;
+    virtual ControlId CreateButton(WindowId parent, core::Rect bounds, const FontRequest& font, const std::string& caption) = 0;
     virtual void DestroyControl(ControlId control) = 0;
     // Bounds in the parent's client coordinates.
     virtual void SetControlBounds(ControlId control, core::Rect bounds) = 0;
@@ -128,12 +155,13 @@ public:
     // Runs until QuitEventLoop is called from inside it.
     virtual void RunEventLoop() = 0;
     virtual void QuitEventLoop() = 0;
-    // Shows a modal message box and returns when the user dismissed it.
+    // Shows a modal message box and returns when the user dismissed it. `owner` may be 0. The
+    // library has ended any capture before.
     virtual void ShowMessage(WindowId owner, const std::string& text, const std::string& caption, MessageIcon icon) = 0;
     // Hands `file` to the desktop's opener for `verb`; never through a command interpreter.
-    // Returns a value greater than 32 on success, as the shell call reports it.
-    virtual std::intptr_t ShellOpen(WindowId parent, const std::string& verb, const std::string& file,
-                                    const std::string& parameters, const std::string& directory, int showCommand) = 0;
+    // `parent` may be 0.
+    virtual ShellOpenResult ShellOpen(WindowId parent, const std::string& verb, const std::string& file,
+                                      const std::string& parameters, const std::string& directory, int showCommand) = 0;
     // Suspends the thread; no events are handled meanwhile.
     virtual void Sleep(std::uint32_t milliseconds) = 0;
 };

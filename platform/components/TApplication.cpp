@@ -65,6 +65,8 @@ void TApplication::HandleException(std::exception_ptr error) {
 
 void TApplication::ShowException(const std::string& message) {
     platform::WindowId owner = mainForm_ != nullptr ? mainForm_->WindowHandle() : 0;
+    // A modal box takes the mouse away from whoever held it.
+    TCustomForm::CancelCapture();
     platform::CurrentBackend().ShowMessage(owner, message, title_, platform::MessageIcon::Error);
 }
 

@@ -22,7 +22,7 @@ void TEdit::SetText(const std::string& text) {
 
 platform::ControlId TEdit::CreateNativeControl(platform::WindowId window) {
     auto& backend = platform::CurrentBackend();
-    platform::ControlId id = backend.CreateEdit(window, BoundsRect(), Font()->ToFontSpec(), readOnly_);
+    platform::ControlId id = backend.CreateEdit(window, BoundsRect(), Font()->ToFontRequest(), readOnly_);
     if (!text_.empty()) backend.SetControlText(id, text_);
     return id;
 }

@@ -10,6 +10,13 @@
 #include "platform/components/TButton.h"
 #include "platform/graphics/TCanvas.h"
 
+namespace {
+
+// The form whose window holds the mouse capture; the desktop has one capture at a time.
+TCustomForm* formWithCapture = nullptr;
+
+}  // namespace
+
 // The client area as a drawing surface: the retained pixels, narrowed to the paint request being
 // served, and unreadable over the native child controls that cover it on screen.
 class TCustomForm::FormDC : public DeviceContext {
@@ -29,10 +36,7 @@ public:
         }
         return true;
     }
-    void Changed(core::Rect area) override {
-        if (form_.window_ != 0 && !area.IsEmpty())
-            platform::CurrentBackend().Present(form_.window_, form_.SurfaceView(), area);
-    }
+    void Changed(core::Rect area) override { form_.Present(area); }
 
 private:
     TCustomForm& form_;
@@ -47,12 +51,15 @@ TCustomForm::TCustomForm(TComponent* owner)
 }
 
 TCustomForm::~TCustomForm() {
-    // Controls go first, while the window they live in still exists.
+    if (formWithCapture == this) formWithCapture = nullptr;
+    // Controls go first, while the window they live in still exists. One that someone else owns
+    // stays, detached and without the native control that lived in this window.
     while (ControlCount() > 0) {
         TControl* c = Controls(ControlCount() - 1);
         if (c->Owner() == this) {
             TComponent::Free(c);
         } else {
+            if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandles();
             c->SetParent(nullptr);
         }
     }
@@ -89,6 +96,17 @@ void TCustomForm::UpdateClientSize() {
 
 core::ImageView TCustomForm::SurfaceView() {
     return core::ImageView(surface_.data(), clientSize_.width, clientSize_.height, core::RowOrder::TopDown);
+}
+
+void TCustomForm::Present(TRect area) {
+    if (window_ == 0) return;
+    const core::ImageView surface = SurfaceView();
+    // A backend keeps its own copy of what it shows: after a resize it is given the whole surface.
+    if (surface.GetSize() != presentedSize_) area = surface.Bounds();
+    area = area.Intersected(surface.Bounds());
+    if (area.IsEmpty()) return;
+    presentedSize_ = surface.GetSize();
+    platform::CurrentBackend().Present(window_, surface, area);
 }
 
 void TCustomForm::CreateWindowHandle() {
@@ -165,21 +183,48 @@ TControl* TCustomForm::ControlAt(core::Point client) const {
     return const_cast<TCustomForm*>(this);
 }
 
+// While a control holds the capture, the pointer belongs to the form wherever it is, so a leave
+// the desktop reported meanwhile is held back; it counts once the capture ends.
 TControl* TCustomForm::ControlUnderPointer() const {
     if (!pointerOverSurface_ && captureControl_ == nullptr) return nullptr;
     return ControlAt(pointer_);
 }
 
+bool TCustomForm::IsOverSurface(core::Point client) const {
+    const TControl* c = ControlAt(client);
+    return c != nullptr && !c->IsNative();
+}
+
+void TCustomForm::PointerAt(core::Point client) {
+    pointer_ = client;
+    pointerOverSurface_ = IsOverSurface(client);
+}
+
 void TCustomForm::SetCaptureControl(TControl* control) {
     if (control == captureControl_) return;
     auto& backend = platform::CurrentBackend();
-    if (control != nullptr && captureControl_ == nullptr && window_ != 0) backend.SetCapture(window_);
+    if (control != nullptr && captureControl_ == nullptr && window_ != 0) {
+        backend.SetCapture(window_);
+        formWithCapture = this;
+    }
     if (control == nullptr && captureControl_ != nullptr) {
         captureControl_ = nullptr;
+        if (formWithCapture == this) formWithCapture = nullptr;
         backend.ReleaseCapture();
         return;
     }
     captureControl_ = control;
+}
+
+void TCustomForm::CancelCapture() {
+    if (formWithCapture != nullptr) formWithCapture->EndCaptureAsLeftRelease();
+}
+
+// A cancelled capture ends the drag as a left release would, where the pointer was last seen.
+void TCustomForm::EndCaptureAsLeftRelease() {
+    if (captureControl_ == nullptr) return;
+    SetCaptureControl(nullptr);
+    HandleMouseUp(mbLeft, TShiftState{}, pointer_);
 }
 
 void TCustomForm::ControlDestroyed(TControl* control) {
@@ -187,7 +232,7 @@ void TCustomForm::ControlDestroyed(TControl* control) {
 }
 
 void TCustomForm::HandleMouseDown(TMouseButton button, TShiftState shift, core::Point client, bool doubleClick) {
-    pointer_ = client;
+    PointerAt(client);
     TControl* target = captureControl_ != nullptr ? captureControl_ : ControlAt(client);
     if (target != nullptr && !target->IsNative()) {
         // Only a left press takes the mouse, and keeps it until the left button comes up.
@@ -210,8 +255,7 @@ void TCustomForm::RouteMouseDown(TControl* target, TMouseButton button, TShiftSt
 }
 
 void TCustomForm::HandleMouseMove(TShiftState shift, core::Point client) {
-    pointer_ = client;
-    pointerOverSurface_ = ClientRect().Contains(client);
+    PointerAt(client);
     TControl* target = captureControl_ != nullptr ? captureControl_ : ControlAt(client);
     // The pointer takes the shape of the control it is over; a drag keeps the shape it began with.
     if (captureControl_ == nullptr && target != nullptr && window_ != 0)
@@ -228,7 +272,7 @@ void TCustomForm::HandleMouseMove(TShiftState shift, core::Point client) {
 }
 
 void TCustomForm::HandleMouseUp(TMouseButton button, TShiftState shift, core::Point client) {
-    pointer_ = client;
+    PointerAt(client);
     TControl* target = captureControl_ != nullptr ? captureControl_ : ControlAt(client);
     if (button == mbLeft) SetCaptureControl(nullptr);
     if (target == this) {
@@ -247,12 +291,7 @@ void TCustomForm::HandleMouseLeave() {
     AfterInput();
 }
 
-void TCustomForm::HandleCaptureLost() {
-    // A cancelled capture ends the drag as a left release would.
-    if (captureControl_ == nullptr) return;
-    captureControl_ = nullptr;
-    HandleMouseUp(mbLeft, TShiftState{}, pointer_);
-}
+void TCustomForm::HandleCaptureLost() { EndCaptureAsLeftRelease(); }
 
 void TCustomForm::HandlePaintRequest(core::Rect area) {
     InvalidateRect(area);

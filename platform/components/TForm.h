@@ -76,6 +76,10 @@ public:
     // The retained client surface, top row first.
     core::ImageView SurfaceView();
 
+    // Ends the mouse capture of whichever form holds it, as a left release would; a modal
+    // message box takes the mouse away like this on every desktop.
+    static void CancelCapture();
+
     // Runs OnCreate once construction is complete.
     void AfterConstruction();
     void BeforeDestruction() override;
@@ -113,6 +117,12 @@ private:
     void HandleMoved(core::Point outerTopLeft) override;
 
     TControl* ControlAt(core::Point client) const;
+    // Whether a client point lies on the form's own surface, not outside it or on a native control.
+    bool IsOverSurface(core::Point client) const;
+    void PointerAt(core::Point client);
+    void EndCaptureAsLeftRelease();
+    // Hands the changed part of the surface to the backend to show.
+    void Present(TRect area);
     void RouteMouseDown(TControl* target, TMouseButton button, TShiftState shift, core::Point client, bool doubleClick);
     void SetCaptureControl(TControl* control);
     void UpdateClientSize();
@@ -123,6 +133,7 @@ private:
     std::map<std::string, std::function<void(TComponent&)>, std::less<>> fields_;
     platform::WindowId window_ = 0;
     core::Size clientSize_;
+    core::Size presentedSize_;
     std::vector<std::uint32_t> surface_;
     std::unique_ptr<FormDC> dc_;
     std::unique_ptr<TCanvas> canvas_;

@@ -26,6 +26,12 @@ void TWinControl::CreateHandle() {
         if (auto* w = dynamic_cast<TWinControl*>(c)) w->CreateHandle();
 }
 
+void TWinControl::DestroyHandles() {
+    for (TControl* c : controls_)
+        if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandles();
+    DestroyNativeControl();
+}
+
 void TWinControl::DestroyNativeControl() {
     if (native_ == 0) return;
     platform::CurrentBackend().DestroyControl(native_);

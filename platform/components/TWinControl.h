@@ -26,6 +26,8 @@ public:
     bool HandleAllocated() const { return native_ != 0; }
     // Creates the backend controls of this control's native children (and its own, for a native control).
     virtual void CreateHandle();
+    // Destroys the backend controls of this control and its native children.
+    void DestroyHandles();
     void SetFocus();
 
 protected:

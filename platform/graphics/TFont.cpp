@@ -10,8 +10,8 @@ void TFont::Assign(const TFont& other) {
     if (OnChange) OnChange();
 }
 
-platform::FontSpec TFont::ToFontSpec() const {
-    platform::FontSpec result;
+platform::FontRequest TFont::ToFontRequest() const {
+    platform::FontRequest result;
     result.name = name_;
     result.height = height_;
     result.color = color_;

@@ -43,7 +43,7 @@ public:
     void SetStyle(TFontStyles s) { Update(style_, s); }
 
     void Assign(const TFont& other);
-    platform::FontSpec ToFontSpec() const;
+    platform::FontRequest ToFontRequest() const;
     friend bool operator==(const TFont& a, const TFont& b) {
         return a.charset_ == b.charset_ && a.color_ == b.color_ && a.height_ == b.height_ && a.name_ == b.name_ &&
                a.style_ == b.style_;

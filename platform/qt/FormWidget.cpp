@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QEnterEvent>
 #include <QGuiApplication>
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -50,13 +49,9 @@ FormWidget::FormWidget(platform::WindowEvents& events, const platform::WindowSty
 void FormWidget::AdoptChild(QWidget* child) { child->installEventFilter(this); }
 
 void FormWidget::Present(core::ImageView surface, core::Rect area) {
-    if (shown_.width() != surface.Width() || shown_.height() != surface.Height()) {
-        shown_ = QImage(std::max(surface.Width(), 1), std::max(surface.Height(), 1), QImage::Format_RGB32);
-        shown_.fill(kUnpaintedColor);
-        area = surface.Bounds();
-    }
-    area = area.Intersected(surface.Bounds());
-    if (area.IsEmpty()) return;
+    // The library hands over the whole surface after a resize.
+    if (shown_.width() != surface.Width() || shown_.height() != surface.Height())
+        shown_ = QImage(surface.Width(), surface.Height(), QImage::Format_RGB32);
     // The fourth byte of a pixel word is no colour; the toolkit's format wants it opaque.
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
         const std::uint32_t* from = surface.Row(y) + area.left;
@@ -110,8 +105,6 @@ void FormWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (!IsLibraryButton(event->button())) return;
     BeforeInput();
     events_.HandleMouseUp(ToMouseButton(event->button()), ToShiftState(event), ToClientPoint(event->position()));
-    // The leave that the capture held back, now that it has ended elsewhere.
-    if (!captured_ && !PointerOverSurface()) events_.HandleMouseLeave();
 }
 
 // The toolkit drops a motion to the point where the pointer entered, so the entry is the first
@@ -122,9 +115,7 @@ void FormWidget::enterEvent(QEnterEvent* event) {
                             ToClientPoint(event->position()));
 }
 
-void FormWidget::leaveEvent(QEvent*) {
-    if (!captured_) events_.HandleMouseLeave();
-}
+void FormWidget::leaveEvent(QEvent*) { events_.HandleMouseLeave(); }
 
 void FormWidget::closeEvent(QCloseEvent* event) {
     // The library decides whether and when the window goes.
@@ -147,7 +138,7 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
     if (child == nullptr || child->window() != this) return false;
     switch (event->type()) {
         case QEvent::Enter:
-            if (!captured_) events_.HandleMouseLeave();
+            events_.HandleMouseLeave();
             return false;
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress:
@@ -164,11 +155,6 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
         default:
             return false;
     }
-}
-
-bool FormWidget::PointerOverSurface() const {
-    const QPoint local = mapFromGlobal(QCursor::pos());
-    return rect().contains(local) && childAt(local) == nullptr && isVisible();
 }
 
 }  // namespace qtdesktop

@@ -14,7 +14,7 @@ namespace qtdesktop {
 // One top-level window of the class library. Its client area shows the library's retained
 // surface pixel for pixel; it turns the toolkit's pointer, close and activation events into the
 // library's, and keeps the library's mouse capture: while captured, every pointer event reaches
-// the form in client coordinates, wherever the pointer is, and no leave is reported.
+// the form in client coordinates, wherever the pointer is, even over a native control.
 class FormWidget : public QWidget {
 public:
     FormWidget(platform::WindowEvents& events, const platform::WindowStyle& style);
@@ -48,8 +48,6 @@ protected:
 private:
     void Press(QMouseEvent* event, bool doubleClick);
     void BeforeInput() const;
-    // True when the pointer is over the form's own surface, not outside it or over a child.
-    bool PointerOverSurface() const;
 
     platform::WindowEvents& events_;
     QImage shown_;

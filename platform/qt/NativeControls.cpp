@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "platform/qt/FormWidget.h"
 
@@ -11,7 +13,7 @@ namespace qtdesktop {
 
 namespace {
 
-QFont ToFont(const platform::FontSpec& wanted) {
+QFont ToFont(const platform::FontRequest& wanted) {
     QFont font(QString::fromStdString(wanted.name));
     // Where the named face is missing, fontconfig picks a sans-serif one.
     font.setStyleHint(QFont::SansSerif);
@@ -35,7 +37,7 @@ QRect ToQRect(core::Rect r) { return QRect(r.left, r.top, r.Width(), r.Height())
 }  // namespace
 
 platform::ControlId NativeControls::Add(FormWidget& parent, QWidget* widget, core::Rect bounds,
-                                        const platform::FontSpec& font) {
+                                        const platform::FontRequest& font) {
     widget->setFont(ToFont(font));
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Text, ToQColor(font.color));
@@ -49,7 +51,7 @@ platform::ControlId NativeControls::Add(FormWidget& parent, QWidget* widget, cor
     return id;
 }
 
-platform::ControlId NativeControls::CreateEdit(FormWidget& parent, core::Rect bounds, const platform::FontSpec& font,
+platform::ControlId NativeControls::CreateEdit(FormWidget& parent, core::Rect bounds, const platform::FontRequest& font,
                                                bool readOnly) {
     auto* edit = new QLineEdit(&parent);
     // Read-only text can still be selected and copied, with the keyboard too.
@@ -57,7 +59,7 @@ platform::ControlId NativeControls::CreateEdit(FormWidget& parent, core::Rect bo
     return Add(parent, edit, bounds, font);
 }
 
-platform::ControlId NativeControls::CreateButton(FormWidget& parent, core::Rect bounds, const platform::FontSpec& font,
+platform::ControlId NativeControls::CreateButton(FormWidget& parent, core::Rect bounds, const platform::FontRequest& font,
                                                  const std::string& caption) {
     auto* button = new QPushButton(QString::fromStdString(caption), &parent);
     const platform::ControlId id = Add(parent, button, bounds, font);
@@ -67,7 +69,9 @@ platform::ControlId NativeControls::CreateButton(FormWidget& parent, core::Rect 
 
 QWidget* NativeControls::Find(platform::ControlId control) const {
     auto it = controls_.find(control);
-    return it == controls_.end() ? nullptr : it->second.data();
+    if (it == controls_.end() || it->second.isNull())
+        throw std::logic_error("no control " + std::to_string(control) + " on this desktop");
+    return it->second.data();
 }
 
 void NativeControls::Destroy(platform::ControlId control) {
@@ -75,11 +79,6 @@ void NativeControls::Destroy(platform::ControlId control) {
     if (it == controls_.end()) return;
     delete it->second.data();
     controls_.erase(it);
-}
-
-void NativeControls::ForgetChildrenOf(const FormWidget& parent) {
-    for (auto it = controls_.begin(); it != controls_.end();)
-        it = (it->second.isNull() || it->second->window() == &parent) ? controls_.erase(it) : std::next(it);
 }
 
 void NativeControls::SetBounds(platform::ControlId control, core::Rect bounds) {

@@ -16,12 +16,11 @@ class FormWidget;
 // The toolkit's own edit boxes and push buttons that the class library hosts on its forms.
 class NativeControls {
 public:
-    platform::ControlId CreateEdit(FormWidget& parent, core::Rect bounds, const platform::FontSpec& font, bool readOnly);
-    platform::ControlId CreateButton(FormWidget& parent, core::Rect bounds, const platform::FontSpec& font,
+    platform::ControlId CreateEdit(FormWidget& parent, core::Rect bounds, const platform::FontRequest& font, bool readOnly);
+    platform::ControlId CreateButton(FormWidget& parent, core::Rect bounds, const platform::FontRequest& font,
                                      const std::string& caption);
+    // Every call but Destroy throws std::logic_error for an id it does not know.
     void Destroy(platform::ControlId control);
-    // Forgets the controls of a form whose window goes; the window deletes them itself.
-    void ForgetChildrenOf(const FormWidget& parent);
 
     void SetBounds(platform::ControlId control, core::Rect bounds);
     void SetText(platform::ControlId control, const std::string& text);
@@ -32,7 +31,7 @@ public:
     void SetFocus(platform::ControlId control);
 
 private:
-    platform::ControlId Add(FormWidget& parent, QWidget* widget, core::Rect bounds, const platform::FontSpec& font);
+    platform::ControlId Add(FormWidget& parent, QWidget* widget, core::Rect bounds, const platform::FontRequest& font);
     QWidget* Find(platform::ControlId control) const;
 
     std::map<platform::ControlId, QPointer<QWidget>> controls_;

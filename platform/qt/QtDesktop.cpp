@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "platform/qt/FormWidget.h"
@@ -23,10 +25,6 @@ namespace qtdesktop {
 
 namespace {
 
-// What the shell call reports: above 32 for success, small numbers for failures.
-constexpr std::intptr_t kShellStarted = 42;
-constexpr std::intptr_t kShellFileNotFound = 2;
-constexpr std::intptr_t kShellNoAssociation = 31;
 // How long a hidden window's frame may take to go before a capture goes ahead regardless.
 constexpr auto kFrameRemovalTimeout = std::chrono::milliseconds(250);
 // The desktop's opener for links and files; found on PATH at each call.
@@ -88,6 +86,13 @@ public:
         return it == windows.end() ? nullptr : it->second.get();
     }
 
+    // The window behind an id the library holds; a stale one is the caller's error.
+    TopLevelWindow& Get(platform::WindowId id) const {
+        TopLevelWindow* window = Find(id);
+        if (window == nullptr) throw std::logic_error("no window " + std::to_string(id) + " on this desktop");
+        return *window;
+    }
+
     // The window manager frames a window after it is mapped, and may change the frame later.
     void CheckFrames() {
         if (!frames || !frames->DrainEvents()) return;
@@ -111,14 +116,6 @@ public:
             return;
         }
         windows.begin()->second->Widget().Events().HandleCloseRequest();
-    }
-
-    void LoseCapture() {
-        TopLevelWindow* window = Find(captureWindow);
-        captureWindow = 0;
-        if (window == nullptr) return;
-        window->Widget().SetCaptured(false);
-        window->Widget().Events().HandleCaptureLost();
     }
 
     // The toolkit keeps references to both for its whole life.
@@ -169,16 +166,13 @@ platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, con
 }
 
 void QtDesktop::DestroyTopLevel(platform::WindowId window) {
-    TopLevelWindow* w = impl_->Find(window);
-    if (w == nullptr) return;
-    impl_->controls.ForgetChildrenOf(w->Widget());
+    if (impl_->Find(window) == nullptr) return;
     if (impl_->captureWindow == window) impl_->captureWindow = 0;
     impl_->windows.erase(window);
 }
 
 void QtDesktop::SetOuterRect(platform::WindowId window, core::Rect outer) {
-    TopLevelWindow* w = impl_->Find(window);
-    if (w == nullptr) return;
+    TopLevelWindow* w = &impl_->Get(window);
     // Found while the window manager still holds the window in its frame.
     const unsigned long frame = impl_->frames && w->OnScreen() ? impl_->frames->FrameOf(w->NativeId()) : 0;
     w->SetOuterRect(outer);
@@ -188,36 +182,31 @@ void QtDesktop::SetOuterRect(platform::WindowId window, core::Rect outer) {
 
 platform::FrameInsets QtDesktop::GetFrameInsets(platform::WindowId window) {
     if (window == 0) return impl_->frames ? impl_->frames->Predicted() : platform::FrameInsets{};
-    TopLevelWindow* w = impl_->Find(window);
-    return w != nullptr ? w->Frame() : platform::FrameInsets{};
+    return impl_->Get(window).Frame();
 }
 
 void QtDesktop::SetVisible(platform::WindowId window, bool visible) {
-    TopLevelWindow* w = impl_->Find(window);
-    if (w == nullptr) return;
-    if (!visible && impl_->captureWindow == window) ReleaseCapture();
-    w->SetVisible(visible);
+    impl_->Get(window).SetVisible(visible);
     impl_->ScheduleFrameCheck();
 }
 
 void QtDesktop::SetCaption(platform::WindowId window, const std::string& caption) {
-    if (TopLevelWindow* w = impl_->Find(window)) w->Widget().setWindowTitle(QString::fromStdString(caption));
+    impl_->Get(window).Widget().setWindowTitle(QString::fromStdString(caption));
 }
 
 void QtDesktop::Present(platform::WindowId window, core::ImageView surface, core::Rect area) {
-    if (TopLevelWindow* w = impl_->Find(window)) w->Widget().Present(surface, area);
+    impl_->Get(window).Widget().Present(surface, area);
 }
 
 void QtDesktop::SetPointerShape(platform::WindowId window, TCursor cursor) {
-    if (TopLevelWindow* w = impl_->Find(window)) w->Widget().setCursor(ToCursorShape(cursor));
+    impl_->Get(window).Widget().setCursor(ToCursorShape(cursor));
 }
 
 void QtDesktop::SetCapture(platform::WindowId window) {
+    TopLevelWindow& w = impl_->Get(window);
     if (impl_->captureWindow != 0 && impl_->captureWindow != window) ReleaseCapture();
-    TopLevelWindow* w = impl_->Find(window);
-    if (w == nullptr) return;
     impl_->captureWindow = window;
-    w->Widget().SetCaptured(true);
+    w.Widget().SetCaptured(true);
 }
 
 void QtDesktop::ReleaseCapture() {
@@ -225,16 +214,14 @@ void QtDesktop::ReleaseCapture() {
     impl_->captureWindow = 0;
 }
 
-platform::ControlId QtDesktop::CreateEdit(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font,
+platform::ControlId QtDesktop::CreateEdit(platform::WindowId parent, core::Rect bounds, const platform::FontRequest& font,
                                           bool readOnly) {
-    TopLevelWindow* w = impl_->Find(parent);
-    return w != nullptr ? impl_->controls.CreateEdit(w->Widget(), bounds, font, readOnly) : 0;
+    return impl_->controls.CreateEdit(impl_->Get(parent).Widget(), bounds, font, readOnly);
 }
 
-platform::ControlId QtDesktop::CreateButton(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font,
+platform::ControlId QtDesktop::CreateButton(platform::WindowId parent, core::Rect bounds, const platform::FontRequest& font,
                                             const std::string& caption) {
-    TopLevelWindow* w = impl_->Find(parent);
-    return w != nullptr ? impl_->controls.CreateButton(w->Widget(), bounds, font, caption) : 0;
+    return impl_->controls.CreateButton(impl_->Get(parent).Widget(), bounds, font, caption);
 }
 
 void QtDesktop::DestroyControl(platform::ControlId control) { impl_->controls.Destroy(control); }
@@ -260,22 +247,23 @@ void QtDesktop::QuitEventLoop() {
 
 void QtDesktop::ShowMessage(platform::WindowId owner, const std::string& text, const std::string& caption,
                             platform::MessageIcon icon) {
-    // A modal box takes the mouse away from whoever held it.
-    if (impl_->captureWindow != 0) impl_->LoseCapture();
-    TopLevelWindow* parent = impl_->Find(owner);
+    TopLevelWindow* parent = owner != 0 ? &impl_->Get(owner) : nullptr;
     QMessageBox box(ToMessageIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
                     parent != nullptr && parent->Widget().isVisible() ? &parent->Widget() : nullptr);
     box.exec();
 }
 
-std::intptr_t QtDesktop::ShellOpen(platform::WindowId, const std::string& verb, const std::string& file,
-                                   const std::string&, const std::string& directory, int) {
-    if (QString::fromStdString(verb).compare(QLatin1String("open"), Qt::CaseInsensitive) != 0) return kShellNoAssociation;
-    if (file.empty()) return kShellFileNotFound;
+platform::ShellOpenResult QtDesktop::ShellOpen(platform::WindowId parent, const std::string& verb,
+                                               const std::string& file, const std::string&,
+                                               const std::string& directory, int) {
+    if (parent != 0) impl_->Get(parent);
+    if (QString::fromStdString(verb).compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
+        return platform::ShellOpenResult::NoAssociation;
+    if (file.empty()) return platform::ShellOpenResult::FileNotFound;
     // The link is one argument of the opener, never text for a command interpreter.
     const bool started = QProcess::startDetached(QString::fromLatin1(kUrlOpener), {QString::fromStdString(file)},
                                                  QString::fromStdString(directory));
-    return started ? kShellStarted : kShellFileNotFound;
+    return started ? platform::ShellOpenResult::Started : platform::ShellOpenResult::FileNotFound;
 }
 
 void QtDesktop::Sleep(std::uint32_t milliseconds) {

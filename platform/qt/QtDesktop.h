@@ -43,9 +43,9 @@ public:
     void SetCapture(platform::WindowId window) override;
     void ReleaseCapture() override;
 
-    platform::ControlId CreateEdit(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font,
+    platform::ControlId CreateEdit(platform::WindowId parent, core::Rect bounds, const platform::FontRequest& font,
                                    bool readOnly) override;
-    platform::ControlId CreateButton(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font,
+    platform::ControlId CreateButton(platform::WindowId parent, core::Rect bounds, const platform::FontRequest& font,
                                      const std::string& caption) override;
     void DestroyControl(platform::ControlId control) override;
     void SetControlBounds(platform::ControlId control, core::Rect bounds) override;
@@ -60,8 +60,9 @@ public:
     void QuitEventLoop() override;
     void ShowMessage(platform::WindowId owner, const std::string& text, const std::string& caption,
                      platform::MessageIcon icon) override;
-    std::intptr_t ShellOpen(platform::WindowId parent, const std::string& verb, const std::string& file,
-                            const std::string& parameters, const std::string& directory, int showCommand) override;
+    platform::ShellOpenResult ShellOpen(platform::WindowId parent, const std::string& verb, const std::string& file,
+                                        const std::string& parameters, const std::string& directory,
+                                        int showCommand) override;
     void Sleep(std::uint32_t milliseconds) override;
 
 private:

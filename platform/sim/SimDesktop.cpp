@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "platform/base/TPersistent.h"
 
@@ -53,6 +55,18 @@ void SimDesktop::SetDesktopPixel(core::Point p, std::uint32_t word) {
 
 std::uint32_t SimDesktop::DesktopPixel(core::Point p) const {
     return desktop_.at(static_cast<std::size_t>(p.y) * static_cast<std::size_t>(screen_.width) + static_cast<std::size_t>(p.x));
+}
+
+SimDesktop::Window& SimDesktop::WindowAt(platform::WindowId id) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) throw std::logic_error("no window " + std::to_string(id) + " on the simulated desktop");
+    return it->second;
+}
+
+SimDesktop::Control& SimDesktop::ControlAt(platform::ControlId id) {
+    auto it = controls_.find(id);
+    if (it == controls_.end()) throw std::logic_error("no control " + std::to_string(id) + " on the simulated desktop");
+    return it->second;
 }
 
 const SimDesktop::Window* SimDesktop::FindWindow(platform::WindowId id) const {
@@ -126,20 +140,21 @@ platform::WindowId SimDesktop::CreateTopLevel(platform::WindowEvents& events, co
 }
 
 void SimDesktop::DestroyTopLevel(platform::WindowId window) {
-    for (auto it = controls_.begin(); it != controls_.end();)
-        it = it->second.parent == window ? controls_.erase(it) : std::next(it);
+    if (windows_.count(window) == 0) return;
+    for (const auto& [id, c] : controls_)
+        if (c.parent == window) throw std::logic_error("a window was destroyed before its controls");
     windows_.erase(window);
     if (capture_ == window) capture_ = 0;
     if (hoverWindow_ == window) hoverWindow_ = 0;
 }
 
 void SimDesktop::Invalidate(platform::WindowId id, core::Rect clientArea) {
-    Window& w = windows_.at(id);
+    Window& w = WindowAt(id);
     w.pendingPaint = w.pendingPaint.United(clientArea);
 }
 
 void SimDesktop::SetOuterRect(platform::WindowId window, core::Rect outer) {
-    Window& w = windows_.at(window);
+    Window& w = WindowAt(window);
     core::Rect before = VisibleClient(w);
     w.outer = outer;
     moves_.push_back(outer);
@@ -148,29 +163,29 @@ void SimDesktop::SetOuterRect(platform::WindowId window, core::Rect outer) {
 }
 
 void SimDesktop::SetVisible(platform::WindowId window, bool visible) {
-    Window& w = windows_.at(window);
+    Window& w = WindowAt(window);
     if (w.visible == visible) return;
     w.visible = visible;
     if (visible) {
         Invalidate(window, VisibleClient(w));
         w.events->HandleActivate();
-    } else if (capture_ == window) {
-        capture_ = 0;
     }
 }
 
-void SimDesktop::SetCaption(platform::WindowId window, const std::string& caption) { windows_.at(window).style.caption = caption; }
+void SimDesktop::SetCaption(platform::WindowId window, const std::string& caption) { WindowAt(window).style.caption = caption; }
 
-void SimDesktop::Present(platform::WindowId window, core::ImageView surface, core::Rect) { windows_.at(window).surface = surface; }
+void SimDesktop::Present(platform::WindowId window, core::ImageView surface, core::Rect) { WindowAt(window).surface = surface; }
 
-platform::ControlId SimDesktop::CreateEdit(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font, bool readOnly) {
+platform::ControlId SimDesktop::CreateEdit(platform::WindowId parent, core::Rect bounds, const platform::FontRequest& font, bool readOnly) {
+    WindowAt(parent);
     platform::ControlId id = nextId_++;
     controls_[id] = Control{Control::Kind::Edit, parent, bounds, "", true, true, readOnly, font};
     return id;
 }
 
-platform::ControlId SimDesktop::CreateButton(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font,
+platform::ControlId SimDesktop::CreateButton(platform::WindowId parent, core::Rect bounds, const platform::FontRequest& font,
                                              const std::string& caption) {
+    WindowAt(parent);
     platform::ControlId id = nextId_++;
     controls_[id] = Control{Control::Kind::Button, parent, bounds, caption, true, true, false, font};
     return id;
@@ -182,12 +197,12 @@ void SimDesktop::DestroyControl(platform::ControlId control) {
     if (pressedButton_ == control) pressedButton_ = 0;
 }
 
-void SimDesktop::SetControlBounds(platform::ControlId control, core::Rect bounds) { controls_.at(control).bounds = bounds; }
-void SimDesktop::SetControlText(platform::ControlId control, const std::string& text) { controls_.at(control).text = text; }
-std::string SimDesktop::GetControlText(platform::ControlId control) { return controls_.at(control).text; }
-void SimDesktop::SetControlVisible(platform::ControlId control, bool visible) { controls_.at(control).visible = visible; }
-void SimDesktop::SetControlEnabled(platform::ControlId control, bool enabled) { controls_.at(control).enabled = enabled; }
-void SimDesktop::SetControlReadOnly(platform::ControlId control, bool readOnly) { controls_.at(control).readOnly = readOnly; }
+void SimDesktop::SetControlBounds(platform::ControlId control, core::Rect bounds) { ControlAt(control).bounds = bounds; }
+void SimDesktop::SetControlText(platform::ControlId control, const std::string& text) { ControlAt(control).text = text; }
+std::string SimDesktop::GetControlText(platform::ControlId control) { return ControlAt(control).text; }
+void SimDesktop::SetControlVisible(platform::ControlId control, bool visible) { ControlAt(control).visible = visible; }
+void SimDesktop::SetControlEnabled(platform::ControlId control, bool enabled) { ControlAt(control).enabled = enabled; }
+void SimDesktop::SetControlReadOnly(platform::ControlId control, bool readOnly) { ControlAt(control).readOnly = readOnly; }
 
 void SimDesktop::RunEventLoop() {
     quit_ = false;
@@ -200,19 +215,16 @@ void SimDesktop::RunEventLoop() {
 
 void SimDesktop::ShowMessage(platform::WindowId owner, const std::string& text, const std::string& caption,
                              platform::MessageIcon icon) {
+    if (owner != 0) WindowAt(owner);
     messageBoxes_.push_back({owner, text, caption, icon});
-    // A modal box takes the mouse away from whoever held it.
-    if (capture_ != 0) {
-        platform::WindowId lost = capture_;
-        capture_ = 0;
-        windows_.at(lost).events->HandleCaptureLost();
-    }
 }
 
-std::intptr_t SimDesktop::ShellOpen(platform::WindowId parent, const std::string& verb, const std::string& file,
-                                    const std::string& parameters, const std::string& directory, int showCommand) {
+platform::ShellOpenResult SimDesktop::ShellOpen(platform::WindowId parent, const std::string& verb, const std::string& file,
+                                                const std::string& parameters, const std::string& directory,
+                                                int showCommand) {
+    if (parent != 0) WindowAt(parent);
     shellCalls_.push_back({parent, verb, file, parameters, directory, showCommand});
-    return 42;
+    return platform::ShellOpenResult::Started;
 }
 
 SimDesktop::Hit SimDesktop::HitTest(core::Point screen) const {
@@ -265,15 +277,16 @@ void SimDesktop::DeliverPendingPaints() {
 void SimDesktop::MoveMouse(core::Point screen) {
     pointer_ = screen;
     Dispatch([&] {
+        // Leaving a window's surface is reported as it happens, captured or not.
+        Hit hit = HitTest(screen);
+        platform::WindowId now = hit.onSurface ? hit.window : 0;
+        if (hoverWindow_ != 0 && hoverWindow_ != now && windows_.count(hoverWindow_)) windows_.at(hoverWindow_).events->HandleMouseLeave();
+        hoverWindow_ = now;
         if (capture_ != 0) {
             core::Rect c = ClientOnScreen(windows_.at(capture_));
             windows_.at(capture_).events->HandleMouseMove(Shift(), {screen.x - c.left, screen.y - c.top});
             return;
         }
-        Hit hit = HitTest(screen);
-        platform::WindowId now = hit.onSurface ? hit.window : 0;
-        if (hoverWindow_ != 0 && hoverWindow_ != now && windows_.count(hoverWindow_)) windows_.at(hoverWindow_).events->HandleMouseLeave();
-        hoverWindow_ = now;
         if (now != 0) windows_.at(now).events->HandleMouseMove(Shift(), hit.client);
     });
 }

@@ -50,7 +50,7 @@ public:
         bool visible = true;
         bool enabled = true;
         bool readOnly = false;
-        platform::FontSpec font;
+        platform::FontRequest font;
     };
 
     explicit SimDesktop(core::Size screen = {1024, 768});
@@ -105,16 +105,22 @@ public:
     platform::WindowId CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) override;
     void DestroyTopLevel(platform::WindowId window) override;
     void SetOuterRect(platform::WindowId window, core::Rect outer) override;
-    platform::FrameInsets GetFrameInsets(platform::WindowId) override { return kFrame; }
+    platform::FrameInsets GetFrameInsets(platform::WindowId window) override {
+        if (window != 0) WindowAt(window);
+        return kFrame;
+    }
     void SetVisible(platform::WindowId window, bool visible) override;
     void SetCaption(platform::WindowId window, const std::string& caption) override;
     void Present(platform::WindowId window, core::ImageView surface, core::Rect area) override;
-    void SetPointerShape(platform::WindowId, TCursor) override {}
-    void SetCapture(platform::WindowId window) override { capture_ = window; }
+    void SetPointerShape(platform::WindowId window, TCursor) override { WindowAt(window); }
+    void SetCapture(platform::WindowId window) override {
+        WindowAt(window);
+        capture_ = window;
+    }
     void ReleaseCapture() override { capture_ = 0; }
-    platform::ControlId CreateEdit(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font,
+    platform::ControlId CreateEdit(platform::WindowId parent, core::Rect bounds, const platform::FontRequest& font,
                                    bool readOnly) override;
-    platform::ControlId CreateButton(platform::WindowId parent, core::Rect bounds, const platform::FontSpec& font,
+    platform::ControlId CreateButton(platform::WindowId parent, core::Rect bounds, const platform::FontRequest& font,
                                      const std::string& caption) override;
     void DestroyControl(platform::ControlId control) override;
     void SetControlBounds(platform::ControlId control, core::Rect bounds) override;
@@ -123,18 +129,25 @@ public:
     void SetControlVisible(platform::ControlId control, bool visible) override;
     void SetControlEnabled(platform::ControlId control, bool enabled) override;
     void SetControlReadOnly(platform::ControlId control, bool readOnly) override;
-    void SetFocus(platform::ControlId control) override { focus_ = control; }
+    void SetFocus(platform::ControlId control) override {
+        ControlAt(control);
+        focus_ = control;
+    }
     void RunEventLoop() override;
     void QuitEventLoop() override { quit_ = true; }
     void ShowMessage(platform::WindowId owner, const std::string& text, const std::string& caption,
                      platform::MessageIcon icon) override;
-    std::intptr_t ShellOpen(platform::WindowId parent, const std::string& verb, const std::string& file,
-                            const std::string& parameters, const std::string& directory, int showCommand) override;
+    platform::ShellOpenResult ShellOpen(platform::WindowId parent, const std::string& verb, const std::string& file,
+                                        const std::string& parameters, const std::string& directory,
+                                        int showCommand) override;
     void Sleep(std::uint32_t milliseconds) override { clockMs_ += milliseconds; }
 
     bool QuitRequested() const { return quit_; }
 
 private:
+    // The window or control behind an id; an id the desktop does not know throws std::logic_error.
+    Window& WindowAt(platform::WindowId id);
+    Control& ControlAt(platform::ControlId id);
     core::Rect ClientOnScreen(const Window& w) const;
     core::Rect VisibleClient(const Window& w) const;
     // The window and client point under a screen point, ignoring capture.

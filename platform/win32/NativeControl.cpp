@@ -9,7 +9,7 @@ namespace win32desktop {
 
 namespace {
 
-HFONT CreateFontFor(const platform::FontSpec& wanted) {
+HFONT CreateFontFor(const platform::FontRequest& wanted) {
     return CreateFontA(wanted.height, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL, wanted.italic, wanted.underline, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, wanted.name.c_str());
@@ -31,7 +31,7 @@ LRESULT CALLBACK SelectAllOnCtrlA(HWND window, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 NativeControl::NativeControl(Kind kind, HWND parent, platform::ControlId id, core::Rect bounds,
-                             const platform::FontSpec& font, const std::string& text, bool readOnly)
+                             const platform::FontRequest& font, const std::string& text, bool readOnly)
     : parent_(parent), kind_(kind) {
     const bool edit = kind == Kind::Edit;
     DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;

@@ -14,7 +14,7 @@ class NativeControl {
 public:
     enum class Kind { Edit, Button };
 
-    NativeControl(Kind kind, HWND parent, platform::ControlId id, core::Rect bounds, const platform::FontSpec& font,
+    NativeControl(Kind kind, HWND parent, platform::ControlId id, core::Rect bounds, const platform::FontRequest& font,
                   const std::string& text, bool readOnly);
     ~NativeControl();
     NativeControl(const NativeControl&) = delete;

@@ -13,8 +13,6 @@ namespace win32desktop {
 namespace {
 
 constexpr const char* kClassName = "PixelmothForm";
-// Posted to itself after a capture ends, to look where the pointer went once the release is done.
-constexpr UINT kCheckPointer = WM_APP + 1;
 
 void RegisterWindowClass(WNDPROC procedure) {
     static const bool registered = [procedure] {
@@ -114,16 +112,12 @@ LRESULT TopLevelWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_MOUSELEAVE:
             trackingLeave_ = false;
-            if (!holdingCapture_) events_.HandleMouseLeave();
-            return 0;
-        case kCheckPointer:
-            PointerMayHaveLeft();
+            events_.HandleMouseLeave();
             return 0;
         case WM_CAPTURECHANGED:
             if (holdingCapture_ && reinterpret_cast<HWND>(lParam) != window_) {
                 holdingCapture_ = false;
                 if (!releasingCapture_) events_.HandleCaptureLost();
-                PostMessageA(window_, kCheckPointer, 0, 0);
             }
             return 0;
         case WM_SETCURSOR:
@@ -199,22 +193,6 @@ void TopLevelWindow::MouseMove(WPARAM wParam, LPARAM lParam) {
     events_.HandleMouseMove(ShiftOf(wParam), PointOf(lParam));
 }
 
-bool TopLevelWindow::PointerOverSurface() const {
-    POINT pointer;
-    if (!GetCursorPos(&pointer)) return false;
-    POINT client = pointer;
-    ScreenToClient(window_, &client);
-    RECT area;
-    GetClientRect(window_, &area);
-    return WindowFromPoint(pointer) == window_ && PtInRect(&area, client);
-}
-
-// After a drag the pointer may rest outside the window or over a child control; no move reaches
-// this window then, so the library learns it here.
-void TopLevelWindow::PointerMayHaveLeft() {
-    if (!holdingCapture_ && !PointerOverSurface()) events_.HandleMouseLeave();
-}
-
 void TopLevelWindow::Activate(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
@@ -264,13 +242,11 @@ void TopLevelWindow::EndCapture() {
 }
 
 void TopLevelWindow::Present(core::ImageView surface, core::Rect area) {
-    if (surface.IsEmpty()) return;
+    // The library hands over the whole surface after a resize.
     if (!image_ || image_->Size() != surface.GetSize()) {
         image_.reset();
         image_ = std::make_unique<DibSection>(surface.GetSize(), core::RowOrder::BottomUp);
     }
-    area = area.Intersected(surface.Bounds());
-    if (area.IsEmpty()) return;
     GdiFlush();
     const auto count = static_cast<std::size_t>(area.Width());
     const core::ImageView image = image_->View();

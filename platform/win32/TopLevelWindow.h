@@ -42,9 +42,6 @@ private:
     void MouseButton(UINT message, WPARAM wParam, LPARAM lParam);
     void MouseMove(WPARAM wParam, LPARAM lParam);
     void TrackLeave();
-    // Whether the pointer is over the client area itself, not outside it or over a child.
-    bool PointerOverSurface() const;
-    void PointerMayHaveLeft();
     void Activate(WPARAM wParam, LPARAM lParam);
     void Moved(const WINDOWPOS& position);
 

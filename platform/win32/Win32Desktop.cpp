@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "platform/win32/NativeControl.h"
 #include "platform/win32/ScreenCapture.h"
@@ -44,13 +45,13 @@ Win32Desktop::~Win32Desktop() {
 
 TopLevelWindow& Win32Desktop::Window(platform::WindowId window) const {
     auto it = windows_.find(window);
-    if (it == windows_.end()) throw std::logic_error("no such window");
+    if (it == windows_.end()) throw std::logic_error("no window " + std::to_string(window) + " on this desktop");
     return *it->second;
 }
 
 NativeControl& Win32Desktop::Control(platform::ControlId control) const {
     auto it = controls_.find(control);
-    if (it == controls_.end()) throw std::logic_error("no such control");
+    if (it == controls_.end()) throw std::logic_error("no control " + std::to_string(control) + " on this desktop");
     return *it->second;
 }
 
@@ -71,8 +72,6 @@ platform::WindowId Win32Desktop::CreateTopLevel(platform::WindowEvents& events, 
 void Win32Desktop::DestroyTopLevel(platform::WindowId window) {
     auto it = windows_.find(window);
     if (it == windows_.end()) return;
-    const HWND handle = it->second->Handle();
-    for (auto c = controls_.begin(); c != controls_.end();) c = c->second->Parent() == handle ? controls_.erase(c) : std::next(c);
     if (captureWindow_ == window) captureWindow_ = 0;
     windows_.erase(it);
 }
@@ -80,7 +79,7 @@ void Win32Desktop::DestroyTopLevel(platform::WindowId window) {
 void Win32Desktop::SetOuterRect(platform::WindowId window, core::Rect outer) { Window(window).SetOuterRect(outer); }
 
 platform::FrameInsets Win32Desktop::GetFrameInsets(platform::WindowId window) {
-    if (windows_.count(window) == 0) return TopLevelWindow::InsetsForStyle(kSingleFrameStyle);
+    if (window == 0) return TopLevelWindow::InsetsForStyle(kSingleFrameStyle);
     return Window(window).FrameInsets();
 }
 
@@ -119,13 +118,13 @@ platform::ControlId Win32Desktop::AddControl(std::unique_ptr<NativeControl> cont
 }
 
 platform::ControlId Win32Desktop::CreateEdit(platform::WindowId parent, core::Rect bounds,
-                                             const platform::FontSpec& font, bool readOnly) {
+                                             const platform::FontRequest& font, bool readOnly) {
     return AddControl(std::make_unique<NativeControl>(NativeControl::Kind::Edit, Window(parent).Handle(),
                                                       nextControl_++, bounds, font, "", readOnly));
 }
 
 platform::ControlId Win32Desktop::CreateButton(platform::WindowId parent, core::Rect bounds,
-                                               const platform::FontSpec& font, const std::string& caption) {
+                                               const platform::FontRequest& font, const std::string& caption) {
     return AddControl(std::make_unique<NativeControl>(NativeControl::Kind::Button, Window(parent).Handle(),
                                                       nextControl_++, bounds, font, caption, false));
 }
@@ -164,16 +163,23 @@ void Win32Desktop::QuitEventLoop() { PostQuitMessage(0); }
 
 void Win32Desktop::ShowMessage(platform::WindowId owner, const std::string& text, const std::string& caption,
                                platform::MessageIcon icon) {
-    const HWND ownerWindow = windows_.count(owner) != 0 ? Window(owner).Handle() : nullptr;
+    const HWND ownerWindow = owner != 0 ? Window(owner).Handle() : nullptr;
     MessageBoxA(ownerWindow, text.c_str(), caption.c_str(), MB_OK | IconFlag(icon));
 }
 
-std::intptr_t Win32Desktop::ShellOpen(platform::WindowId parent, const std::string& verb, const std::string& file,
-                                      const std::string& parameters, const std::string& directory, int showCommand) {
-    const HWND parentWindow = windows_.count(parent) != 0 ? Window(parent).Handle() : nullptr;
-    const HINSTANCE result = ShellExecuteA(parentWindow, verb.c_str(), file.c_str(), parameters.c_str(),
-                                           directory.c_str(), showCommand);
-    return reinterpret_cast<std::intptr_t>(result);
+platform::ShellOpenResult Win32Desktop::ShellOpen(platform::WindowId parent, const std::string& verb,
+                                                  const std::string& file, const std::string& parameters,
+                                                  const std::string& directory, int showCommand) {
+    const HWND parentWindow = parent != 0 ? Window(parent).Handle() : nullptr;
+    const auto result = reinterpret_cast<std::intptr_t>(
+        ShellExecuteA(parentWindow, verb.c_str(), file.c_str(), parameters.c_str(), directory.c_str(), showCommand));
+    if (result > 32) return platform::ShellOpenResult::Started;
+    switch (result) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return platform::ShellOpenResult::FileNotFound;
+        case SE_ERR_NOASSOC: return platform::ShellOpenResult::NoAssociation;
+        default: return platform::ShellOpenResult::Failed;
+    }
 }
 
 void Win32Desktop::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }

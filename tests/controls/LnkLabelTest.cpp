@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/ForwardingBackend.h"
 #include "platform/graphics/BitmapFont.h"
 #include "platform/streaming/ClassRegistry.h"
 #include "platform/streaming/DescriptionWriter.h"
@@ -21,10 +22,14 @@ namespace {
 
 using Shell = sim::SimDesktop::ShellCall;
 
-// The simulated desktop, also keeping the pointer shape the window asked for last.
-class PointerDesktop : public sim::SimDesktop {
+// The simulated desktop, watched for the pointer shape the window asked for last.
+class PointerShapeWatch : public platform::ForwardingBackend {
 public:
-    void SetPointerShape(platform::WindowId, TCursor cursor) override { pointerShape = cursor; }
+    explicit PointerShapeWatch(platform::Backend& desktop) : ForwardingBackend(desktop) {}
+    void SetPointerShape(platform::WindowId window, TCursor cursor) override {
+        pointerShape = cursor;
+        ForwardingBackend::SetPointerShape(window, cursor);
+    }
     std::optional<TCursor> pointerShape;
 };
 
@@ -46,7 +51,7 @@ TPoint BarePixel(const TControl& label) {
 class DesktopTest : public ::testing::Test {
 protected:
     DesktopTest() {
-        platform::SetCurrentBackend(&desktop);
+        platform::SetCurrentBackend(&pointer);
         InitPlatform();
         Application->SetTitle("Pixelmoth");
     }
@@ -69,7 +74,8 @@ protected:
         desktop.AdvanceClock(sim::SimDesktop::kDoubleClickMs + 1);
     }
 
-    PointerDesktop desktop;
+    sim::SimDesktop desktop;
+    PointerShapeWatch pointer{desktop};
 };
 
 // The program's own window with LnkLabel1 as its description makes it.
@@ -196,7 +202,7 @@ TEST_F(LnkLabel1Test, DragBegunOnTheWindowCrossesTheLabelUnnoticed) {
     MoveTo(*Form1, onLabel);
     EXPECT_EQ(label->Font()->Color(), clBlue);
     EXPECT_EQ(Form1->Edit1->Text(), "#0000FF") << "the readout shows the label's blue glyph pixel";
-    EXPECT_EQ(desktop.pointerShape, crDefault) << "a drag keeps the pointer it began with";
+    EXPECT_EQ(pointer.pointerShape, crDefault) << "a drag keeps the pointer it began with";
     MoveTo(*Form1, kOnWindow);
     desktop.Release(mbLeft);
     EXPECT_EQ(label->Font()->Color(), clBlue);
@@ -220,9 +226,9 @@ TEST_F(LnkLabel1Test, OnClickAttachedFromCodeIsNeverCalled) {
 
 TEST_F(LnkLabel1Test, PointerShowsTheHandOverTheLabel) {
     Enter();
-    EXPECT_EQ(desktop.pointerShape, crHandPoint);
+    EXPECT_EQ(pointer.pointerShape, crHandPoint);
     Leave();
-    EXPECT_EQ(desktop.pointerShape, crDefault);
+    EXPECT_EQ(pointer.pointerShape, crDefault);
 }
 
 TEST_F(LnkLabel1Test, WrittenBackWithItsPropertiesInThePlatformsOrder) {

@@ -8,16 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/Backend.h"
+#include "platform/backend/ForwardingBackend.h"
 #include "platform/graphics/ScreenDC.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
+#include "platform/sim/SimDesktop.h"
 
 namespace {
 
-// A screen and nothing else: every other service of the desktop does nothing.
-class ScreenOnlyBackend : public platform::Backend {
+struct SimulatedDesktop {
+    sim::SimDesktop desktop;
+};
+
+// A screen of its own over the simulated desktop, counting the captures. The desktop is a base
+// listed first, so it is built before the forwarding base refers to it.
+class ScreenOnlyBackend : private SimulatedDesktop, public platform::ForwardingBackend {
 public:
+    ScreenOnlyBackend() : ForwardingBackend(desktop) {}
     core::Size PrimaryScreenSize() override { return size; }
     void CaptureScreen(core::ImageView destination) override {
         ++captures;
@@ -28,37 +35,6 @@ public:
     core::PixelWord ScreenPixel(std::int32_t x, std::int32_t y) const {
         return {0xEE000000u | (std::uint32_t(y) << 12) | std::uint32_t(x) | (generation << 22)};
     }
-
-    platform::WindowId CreateTopLevel(platform::WindowEvents&, const platform::WindowStyle&) override { return 0; }
-    void DestroyTopLevel(platform::WindowId) override {}
-    void SetOuterRect(platform::WindowId, core::Rect) override {}
-    platform::FrameInsets GetFrameInsets(platform::WindowId) override { return {}; }
-    void SetVisible(platform::WindowId, bool) override {}
-    void SetCaption(platform::WindowId, const std::string&) override {}
-    void Present(platform::WindowId, core::ImageView, core::Rect) override {}
-    void SetPointerShape(platform::WindowId, TCursor) override {}
-    void SetCapture(platform::WindowId) override {}
-    void ReleaseCapture() override {}
-    platform::ControlId CreateEdit(platform::WindowId, core::Rect, const platform::FontSpec&, bool) override { return 0; }
-    platform::ControlId CreateButton(platform::WindowId, core::Rect, const platform::FontSpec&, const std::string&) override {
-        return 0;
-    }
-    void DestroyControl(platform::ControlId) override {}
-    void SetControlBounds(platform::ControlId, core::Rect) override {}
-    void SetControlText(platform::ControlId, const std::string&) override {}
-    std::string GetControlText(platform::ControlId) override { return {}; }
-    void SetControlVisible(platform::ControlId, bool) override {}
-    void SetControlEnabled(platform::ControlId, bool) override {}
-    void SetControlReadOnly(platform::ControlId, bool) override {}
-    void SetFocus(platform::ControlId) override {}
-    void RunEventLoop() override {}
-    void QuitEventLoop() override {}
-    void ShowMessage(platform::WindowId, const std::string&, const std::string&, platform::MessageIcon) override {}
-    std::intptr_t ShellOpen(platform::WindowId, const std::string&, const std::string&, const std::string&,
-                            const std::string&, int) override {
-        return 0;
-    }
-    void Sleep(std::uint32_t) override {}
 
     core::Size size{37, 23};
     std::uint32_t generation = 0;
