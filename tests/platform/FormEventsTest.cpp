@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/ForwardingBackend.h"
 #include "platform/components/TApplication.h"
 #include "platform/components/TButton.h"
 #include "platform/graphics/TCanvas.h"
@@ -21,6 +22,27 @@ std::vector<std::string>* journal = nullptr;
 void Note(const std::string& entry) {
     if (journal != nullptr) journal->push_back(entry);
 }
+
+// The simulated desktop, watched: keeps the events interface of the window it made last, so a test
+// can report facts as another desktop would, and every area it was asked to present.
+class DesktopWatch : public platform::ForwardingBackend {
+public:
+    using ForwardingBackend::ForwardingBackend;
+    platform::WindowId CreateTopLevel(platform::WindowEvents& e, const platform::WindowStyle& style) override {
+        events = &e;
+        return ForwardingBackend::CreateTopLevel(e, style);
+    }
+    void Present(platform::WindowId window, core::ImageView surface, core::Rect area) override {
+        presented.push_back({surface.GetSize(), area});
+        ForwardingBackend::Present(window, surface, area);
+    }
+    struct Presented {
+        core::Size surface;
+        core::Rect area;
+    };
+    platform::WindowEvents* events = nullptr;
+    std::vector<Presented> presented;
+};
 
 // A control drawn on the form that writes down what it hears.
 class Probe : public TGraphicControl {
@@ -43,7 +65,7 @@ class FormEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         journal = &entries;
-        platform::SetCurrentBackend(&desktop);
+        platform::SetCurrentBackend(&watch);
         InitPlatform();
         Application->SetTitle("Probe title");
         Application->CreateForm(form);
@@ -84,6 +106,7 @@ protected:
 
     std::vector<std::string> entries;
     sim::SimDesktop desktop{{1024, 768}};
+    DesktopWatch watch{desktop};
     TForm* form = nullptr;
     TEdit* edit = nullptr;
     TButton* button = nullptr;
@@ -154,6 +177,72 @@ TEST_F(FormEventsTest, OnlyTheCaptureControlHearsEnterAndLeave) {
     // B was the control under the pointer when the drag ended, unannounced; it hears the leave.
     EXPECT_EQ(entries, (Journal{"move 300,200", "B leave", "A move 5,5", "A enter", "A move 55,5", "A leave", "A move 5,5",
                                 "A enter", "A move 280,100", "A leave"}));
+}
+
+// Real desktops report the pointer leaving as an event of its own, with no move after it; the
+// library holds it back while a control has the capture and tells it once the capture ends.
+TEST_F(FormEventsTest, ALeaveReportedDuringTheCaptureIsToldAfterTheRelease) {
+    MoveTo(25, 105);
+    desktop.Press(mbLeft);  // A has the capture
+    watch.events->HandleMouseLeave();
+    watch.events->HandleMouseMove(TShiftState{}, {30, 108});
+    watch.events->HandleMouseLeave();
+    EXPECT_EQ(entries, (Journal{"A move 5,5", "A enter", "A move 10,8"})) << "still over A while captured";
+    watch.events->HandleMouseUp(mbLeft, TShiftState{}, {-5, 108});
+    EXPECT_EQ(entries, (Journal{"A move 5,5", "A enter", "A move 10,8", "A leave"}))
+        << "the leave held back, told once the capture ended";
+    EXPECT_EQ(desktop.CaptureWindow(), 0u);
+}
+
+// Where the capture ends decides alone: outside the window, or over a native control, the
+// control last under the pointer hears the leave at once; over the surface nothing is told.
+TEST_F(FormEventsTest, TheReleasePointDecidesWhetherTheCaptureControlIsLeft) {
+    struct Case {
+        core::Point release;
+        bool leaves;
+    };
+    for (Case c : {Case{{28, 110}, false}, Case{{20, 15}, true}, Case{{-3, 110}, true}, Case{{500, 110}, true}}) {
+        entries.clear();
+        MoveTo(300, 200);
+        MoveTo(25, 105);
+        desktop.Press(mbLeft);
+        watch.events->HandleMouseUp(mbLeft, TShiftState{}, c.release);
+        const bool left = !entries.empty() && entries.back() == "A leave";
+        EXPECT_EQ(left, c.leaves) << "released at " << c.release.x << "," << c.release.y;
+        desktop.Release(mbLeft);
+    }
+}
+
+TEST_F(FormEventsTest, ControlsOwnedElsewhereLoseTheirNativeControlWithTheWindow) {
+    TEdit kept(nullptr);
+    kept.SetParent(form);
+    ASSERT_NE(kept.NativeControl(), 0u);
+    const platform::ControlId native = kept.NativeControl();
+    // The desktop refuses to drop a window that still has controls; the form takes them first.
+    TComponent::Free(form);
+    form = nullptr;
+    EXPECT_EQ(kept.Parent(), nullptr);
+    EXPECT_EQ(kept.NativeControl(), 0u);
+    EXPECT_EQ(desktop.FindControl(native), nullptr);
+    EXPECT_EQ(desktop.FindWindow(1), nullptr);
+}
+
+// Every backend keeps a copy of what it shows; the library hands it only areas inside the
+// surface, and the whole surface whenever its size changed.
+TEST_F(FormEventsTest, PresentsOnlyInsideTheSurfaceAndAllOfItAfterAResize) {
+    watch.presented.clear();
+    form->Canvas()->Brush().SetColor(clRed);
+    form->Canvas()->FillRect(TRect::FromLTRB(-50, -50, 30, 20));
+    form->SetBounds(100, 100, 300, 200);
+    form->Canvas()->FillRect(TRect::FromLTRB(280, 150, 900, 900));
+    form->Canvas()->FillRect(TRect::FromLTRB(900, 900, 950, 950));  // wholly outside: nothing to show
+    form->Canvas()->FillRect(TRect::FromLTRB(280, 150, 900, 900));
+    const core::Size resized{300 - 8, 200 - 27};
+    ASSERT_EQ(watch.presented.size(), 3u);
+    EXPECT_EQ(watch.presented[0].area, TRect::FromLTRB(0, 0, 30, 20));
+    EXPECT_EQ(watch.presented[1].surface, resized);
+    EXPECT_EQ(watch.presented[1].area, TRect::FromSize(resized)) << "the first present after a resize covers it all";
+    EXPECT_EQ(watch.presented[2].area, TRect::FromLTRB(280, 150, 292, 173));
 }
 
 TEST_F(FormEventsTest, DoubleClickClicksOnce) {
