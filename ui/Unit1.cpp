@@ -6,18 +6,25 @@
 #include "platform/streaming/ClassRegistry.h"
 #include "platform/components/TApplication.h"
 #include "platform/os/WinApi.h"
+#include "ui/ScopeGuard.h"
+#include "ui/WindowLayout.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
-std::unique_ptr<TBitmap> NewImage(std::int32_t width, std::int32_t height) {
+std::unique_ptr<TBitmap> NewImage(core::Size size) {
     auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetWidth(width);
-    bitmap->SetHeight(height);
+    bitmap->SetWidth(size.width);
+    bitmap->SetHeight(size.height);
     bitmap->SetPixelFormat(pf32bit);
     return bitmap;
 }
+
+// Read anew at every use: the desktop may change it while the program runs.
+core::Size ScreenSize() { return {Screen->Width(), Screen->Height()}; }
+
+core::Size SizeOf(const TBitmap& bitmap) { return {bitmap.Width(), bitmap.Height()}; }
 
 }  // namespace
 
@@ -42,15 +49,14 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
 }
 
 void TForm1::FormCreate(TObject*) {
-    // Room for the preview, the square magnified view beside it, and the frame and top band;
-    // the outer size, so how much of it the client area gets depends on the frame.
-    SetWidth(Screen->Width() / Reduction + WidthAllowance + Screen->Height() / Reduction);
-    SetHeight(Screen->Height() / Reduction + HeightAllowance);
+    // The outer size, so how much of it the client area gets depends on the frame.
+    SetWidth(window_layout::WindowSize(ScreenSize()).width);
+    SetHeight(window_layout::WindowSize(ScreenSize()).height);
     // Each image is stored only once it has its final size, so a failed creation leaves the
     // field empty rather than half made.
-    SnapshotBitmap = NewImage(Screen->Width(), Screen->Height());
-    ZoomBitmap = NewImage(ZoomSize, ZoomSize);
-    PreviewBitmap = NewImage(Screen->Width() / Reduction, Screen->Height() / Reduction);
+    SnapshotBitmap = NewImage(ScreenSize());
+    ZoomBitmap = NewImage({ZoomSize, ZoomSize});
+    PreviewBitmap = NewImage(window_layout::PreviewSize(ScreenSize()));
     DesktopCanvas = std::make_unique<TCanvas>();
     DesktopCanvas->SetHandle(GetWindowDC(GetDesktopWindow()));
     CaptureScreen();
@@ -77,36 +83,29 @@ void TForm1::CaptureScreen() {
 }
 
 void TForm1::Button1Click(TObject*) {
-    std::int32_t savedLeft = Form1->Left();
+    const std::int32_t savedLeft = Left();
     // Just right of the primary display: out of every column the capture reads.
-    Form1->SetLeft(Screen->Width() + OffScreenMargin);
-    try {
-        Sleep(RefreshPauseMs);
-        CaptureScreen();
-        BuildPreview();
-        UpdateZoom();
-    } catch (...) {
-        // The window comes back even when the capture failed; the error still gets reported.
-        Form1->SetLeft(savedLeft);
-        throw;
-    }
-    Form1->SetLeft(savedLeft);
+    SetLeft(Screen->Width() + OffScreenMargin);
+    // The window comes back even when the capture fails; the error still gets reported. Coming
+    // back onto the screen is what repaints it with the new images.
+    const ScopeGuard comeBack([this, savedLeft] { SetLeft(savedLeft); });
+    Sleep(RefreshPauseMs);
+    CaptureScreen();
+    BuildPreview();
+    UpdateZoom();
 }
 
 void TForm1::FormPaint(TObject*) {
     TCanvas& canvas = *Canvas();
     if (PreviewBitmap) {
-        const std::int32_t PW = PreviewBitmap->Width();
-        const std::int32_t PH = PreviewBitmap->Height();
-        canvas.Draw(0, TopBand, *PreviewBitmap);
-        if (ZoomBitmap) canvas.StretchDraw(Rect(PW + 1, TopBand, PW + PH, PH + TopBand), *ZoomBitmap);
+        const core::Size preview = SizeOf(*PreviewBitmap);
+        const TRect at = window_layout::PreviewRect(preview);
+        canvas.Draw(at.left, at.top, *PreviewBitmap);
+        if (ZoomBitmap) canvas.StretchDraw(window_layout::MagnifiedViewRect(preview), *ZoomBitmap);
     }
     canvas.Brush().SetColor(clBlack);
-    if (SnapshotBitmap) {
-        const std::int32_t SW = SnapshotBitmap->Width();
-        const std::int32_t SH = SnapshotBitmap->Height();
-        canvas.FrameRect(Rect(SW / Reduction, TopBand - 1, SW / Reduction + SH / Reduction + 1, SH / Reduction + TopBand));
-    }
+    // From the snapshot's size, not the preview's: they agree, but each drawing keeps its source.
+    if (SnapshotBitmap) canvas.FrameRect(window_layout::MagnifiedViewFrame(SizeOf(*SnapshotBitmap)));
 }
 
 void TForm1::FormMouseDown(TObject*, TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y) {
@@ -124,17 +123,20 @@ void TForm1::FormMouseMove(TObject*, TShiftState, std::int32_t X, std::int32_t Y
         if (Edit1 != nullptr) Edit1->SetText(core::ColorToReadout({C}));
         return;
     }
-    const std::int32_t PW = PreviewBitmap->Width();
-    const std::int32_t PH = PreviewBitmap->Height();
+    const core::Size preview = SizeOf(*PreviewBitmap);
+    const TRect previewRect = window_layout::PreviewRect(preview);
+    const TPoint picked = window_layout::PickedSnapshotPoint({X, Y});
     // Over the preview the pick is the top-left pixel of the 3 x 3 block the preview pixel stands
-    // for, an exact screen pixel; left of the window that read fails and shows white.
-    if (X < PW && Y >= TopBand && Y < PH + TopBand) C = SnapshotBitmap->Canvas().Pixels(Reduction * X, Reduction * (Y - TopBand));
+    // for, an exact screen pixel. There is no test of the left edge: left of the window the
+    // snapshot read fails and shows white.
+    if (X < previewRect.right && Y >= previewRect.top && Y < previewRect.bottom)
+        C = SnapshotBitmap->Canvas().Pixels(picked.x, picked.y);
     if (Edit1 != nullptr) Edit1->SetText(core::ColorToReadout({C}));
 
     // The column and the row just beyond the preview still move the magnifier.
-    if (X <= PW && X >= 0 && Y >= TopBand && Y <= PH + TopBand && ZoomBitmap) {
-        ZoomLeft = Reduction * X - ZoomBitmap->Width() / 2;
-        ZoomTop = Reduction * (Y - TopBand) - ZoomBitmap->Height() / 2;
+    if (window_layout::MagnifierTrackingArea(preview).Contains(TPoint{X, Y}) && ZoomBitmap) {
+        ZoomLeft = picked.x - ZoomBitmap->Width() / 2;
+        ZoomTop = picked.y - ZoomBitmap->Height() / 2;
         UpdateZoom();
         FormPaint(this);
     }

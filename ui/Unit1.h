@@ -16,12 +16,7 @@
 // view around the last picked pixel, and the readout of the picked colour.
 class TForm1 : public TForm {
 public:
-    // Height of the band at the top that holds the controls; the preview starts below it.
-    static constexpr std::int32_t TopBand = 40;
     static constexpr std::int32_t ZoomSize = 120;
-    static constexpr std::int32_t Reduction = core::PreviewFactor;
-    static constexpr std::int32_t WidthAllowance = 10;
-    static constexpr std::int32_t HeightAllowance = 80;
     static constexpr std::int32_t OffScreenMargin = 5;
     // How long the window stays away before a refresh reads the screen, so that the windows it
     // uncovered can redraw.

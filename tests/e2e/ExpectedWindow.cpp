@@ -3,6 +3,7 @@
 #include "core/Magnifier.h"
 #include "core/Preview.h"
 #include "platform/graphics/Drawing.h"
+#include "ui/WindowLayout.h"
 
 namespace e2e {
 
@@ -16,18 +17,20 @@ constexpr core::PixelWord kBlack{0};
 
 ExpectedWindow::ExpectedWindow(const Picture& screen)
     : snapshot_(screen),
-      preview_(screen.width / 3, screen.height / 3),
-      previewWidth_(screen.width / 3),
-      previewHeight_(screen.height / 3) {
+      preview_(window_layout::PreviewSize({screen.width, screen.height}).width,
+               window_layout::PreviewSize({screen.width, screen.height}).height),
+      previewWidth_(preview_.width),
+      previewHeight_(preview_.height) {
     core::BuildPreview(snapshot_.View(), preview_.View());
 }
 
 core::Rect ExpectedWindow::Area() const {
-    return core::Rect::FromLTRB(0, kTopBand - 1, previewWidth_ + previewHeight_ + 1, previewHeight_ + kTopBand);
+    const core::Rect frame = window_layout::MagnifiedViewFrame({snapshot_.width, snapshot_.height});
+    return core::Rect::FromLTRB(0, frame.top, frame.right, frame.bottom);
 }
 
 Picture ExpectedWindow::PictureArea(core::Point zoomOrigin) const {
-    const std::int32_t PW = previewWidth_, PH = previewHeight_;
+    const core::Size previewSize{previewWidth_, previewHeight_};
     const core::Rect area = Area();
     Picture window(area.right, area.bottom, kWindowColor);
     Picture snapshot = snapshot_;
@@ -35,11 +38,12 @@ Picture ExpectedWindow::PictureArea(core::Point zoomOrigin) const {
     core::ExtractMagnifier(snapshot.View(), zoomOrigin.x, zoomOrigin.y, zoom.View());
     Picture preview = preview_;
     const core::ImageView target = window.View();
-    platform::StretchCopy(target, core::Rect::FromLTRB(0, kTopBand, PW, PH + kTopBand), preview.View(),
-                          core::Rect::FromLTRB(0, 0, PW, PH), target.Bounds());
-    platform::StretchCopy(target, core::Rect::FromLTRB(PW + 1, kTopBand, PW + PH, PH + kTopBand), zoom.View(),
+    platform::StretchCopy(target, window_layout::PreviewRect(previewSize), preview.View(),
+                          core::Rect::FromSize(previewSize), target.Bounds());
+    platform::StretchCopy(target, window_layout::MagnifiedViewRect(previewSize), zoom.View(),
                           core::Rect::FromLTRB(0, 0, kZoomSide, kZoomSide), target.Bounds());
-    platform::FrameRect(target, core::Rect::FromLTRB(PW, kTopBand - 1, PW + PH + 1, PH + kTopBand), kBlack, target.Bounds());
+    platform::FrameRect(target, window_layout::MagnifiedViewFrame({snapshot_.width, snapshot_.height}), kBlack,
+                        target.Bounds());
     return window;
 }
 

@@ -13,7 +13,6 @@ namespace e2e {
 // the magnified view beside it and the black frame around that.
 class ExpectedWindow {
 public:
-    static constexpr std::int32_t kTopBand = 40;
     static constexpr std::int32_t kZoomSide = 120;
 
     explicit ExpectedWindow(const Picture& screen);

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/graphics/IconImage.h"
+#include "ui/WindowLayout.h"
 #include "PickerTest.h"
 
 namespace e2e {
@@ -41,8 +42,7 @@ protected:
 TEST_P(PixelmothOnX11, OpensAtItsPlaceWithTheSizeTheScreenGivesAndCannotBeResized) {
     const auto window = session_->Window();
     const core::Size screen = GetParam().size;
-    const core::Rect outer = core::Rect::FromPointSize(
-        kWindowPosition, {screen.width / 3 + 10 + screen.height / 3, screen.height / 3 + 80});
+    const core::Rect outer = core::Rect::FromPointSize(kWindowPosition, window_layout::WindowSize(screen));
     EXPECT_EQ(window.outer, outer) << "the outer rectangle, frame included, is what the program sets";
     if (GetParam().windowManager) {
         EXPECT_TRUE(outer.Contains(window.client) && window.client != outer) << "the frame surrounds the client area";
@@ -291,7 +291,7 @@ TEST(PixelmothWithTwoDisplays, WorksOnThePrimaryDisplayOnly) {
     const core::Size size = primary.GetSize();
     EXPECT_EQ(session.Window().outer,
               core::Rect::FromPointSize({primary.left + kWindowPosition.x, primary.top + kWindowPosition.y},
-                                        {size.width / 3 + 10 + size.height / 3, size.height / 3 + 80}));
+                                        window_layout::WindowSize(size)));
     EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
     const core::Point pick{expected.PreviewWidth() - 2, 40 + expected.PreviewHeight() / 2};
     session.Pick(pick);

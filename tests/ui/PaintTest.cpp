@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/graphics/TCanvas.h"
+#include "ui/WindowLayout.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class PaintRegionsTest : public SimWindowTest, public ::testing::WithParamInterf
 TEST_P(PaintRegionsTest, EveryClientPixelIsWhereItBelongs) {
     const PaintCase& c = GetParam();
     Start(c.screen);
-    const std::int32_t PW = c.screen.width / 3, PH = c.screen.height / 3;
+    const core::Rect previewRect = window_layout::PreviewRect(window_layout::PreviewSize(c.screen));
     const core::ImageView preview = Form1->Preview()->View();
     const core::ImageView zoom = Form1->Zoom()->View();
     const core::Rect frame = c.frame;
@@ -37,8 +38,8 @@ TEST_P(PaintRegionsTest, EveryClientPixelIsWhereItBelongs) {
                 continue;  // the link label draws itself here
             } else if (onFrame(x, y)) {
                 expected = 0;
-            } else if (x < PW && y >= 40 && y < PH + 40) {
-                expected = preview.Row(y - 40)[x] & 0xFFFFFF;
+            } else if (previewRect.Contains(core::Point{x, y})) {
+                expected = preview.Row(y - previewRect.top)[x] & 0xFFFFFF;
             } else if (c.view.Contains(core::Point{x, y})) {
                 std::int32_t zx = (x - c.view.left) * 120 / c.view.Width();
                 std::int32_t zy = (y - c.view.top) * 120 / c.view.Height();

@@ -2,6 +2,7 @@
 
 #include "core/Magnifier.h"
 #include "core/Preview.h"
+#include "ui/WindowLayout.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         // And the window shows them again once it is back.
         for (std::int32_t y = 0; y < preview.Height(); ++y)
             for (std::int32_t x = 0; x < preview.Width(); ++x)
-                ASSERT_EQ(Shown(x, y + 40), preview.View().Row(y)[x] & 0xFFFFFF) << x << "," << y;
+                ASSERT_EQ(Shown(x, y + window_layout::kTopBand), preview.View().Row(y)[x] & 0xFFFFFF) << x << "," << y;
     }
 };
 
@@ -106,6 +107,27 @@ TEST_F(RefreshTest, ChangedScreenSizeStretchesTheWholeScreen) {
             ASSERT_EQ(Form1->Snapshot()->View().Row(y)[x] & 0xFFFFFF, Inverted(x * 800 / 1024, y * 600 / 768)) << x << "," << y;
     EXPECT_EQ(Form1->Preview()->Width(), 341);
     EXPECT_EQ(Form1->Width(), 607);
+}
+
+// The refresh moves the window whose button was pressed, whichever window the global names.
+TEST_F(RefreshTest, MovesTheWindowItselfAndBringsItBack) {
+    Start({1024, 768});
+    TForm1* second = nullptr;
+    Application->CreateForm(second);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, Form1);
+    second->SetLeft(40);
+    second->Show();
+    desktop->DeliverPendingPaints();
+    const std::size_t movesBefore = desktop->WindowMoves().size();
+    const core::Rect firstOuter = desktop->FindWindow(Form1->WindowHandle())->outer;
+    second->Button1->NativeClick();
+    ASSERT_EQ(desktop->WindowMoves().size(), movesBefore + 2);
+    EXPECT_EQ(desktop->WindowMoves()[movesBefore].left, 1024 + 5);
+    EXPECT_EQ(desktop->WindowMoves()[movesBefore + 1].left, 40);
+    EXPECT_EQ(desktop->FindWindow(second->WindowHandle())->outer.left, 40);
+    EXPECT_EQ(desktop->FindWindow(Form1->WindowHandle())->outer, firstOuter) << "the other window stays";
+    EXPECT_EQ(Form1->Left(), 202);
 }
 
 TEST_F(RefreshTest, FailedCaptureIsReportedAndTheWindowComesBackAnyway) {

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "ui/WindowLayout.h"
+
 namespace {
 
 // 1024 x 768: the preview is 341 x 256 at (0, 40).
@@ -102,7 +104,7 @@ TEST_F(TrackingTest, MagnifiedViewFollowsTheDragAndIsRedrawnAtOnce) {
     const int requests = desktop->PaintRequestCount();
     MoveTo(201, 201);
     EXPECT_EQ(desktop->PaintRequestCount(), requests);
-    const core::Rect view{PW + 1, 40, PW + PH, PH + 40};
+    const core::Rect view = window_layout::MagnifiedViewRect({PW, PH});
     std::int32_t zx = 60, zy = 60;  // the picked pixel's magnifier position
     std::int32_t wx = view.left + (zx * view.Width() + 119) / 120, wy = view.top + (zy * view.Height() + 119) / 120;
     EXPECT_EQ(Shown(wx, wy), SnapshotPixel(603, 483));

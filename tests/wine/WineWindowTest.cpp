@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PixelmothSession.h"
+#include "ui/WindowLayout.h"
 
 namespace e2e {
 namespace {
@@ -24,8 +25,7 @@ TEST_P(WineWindow, OuterRectangleIsWhereTheDescriptionPutsItWithTheSizeTheScreen
     session.Desktop().SetRootPicture(PatternPicture(screen.width, screen.height, 3), session.Scratch());
     session.Start();
     const auto window = session.Window();
-    const core::Rect outer = core::Rect::FromPointSize(
-        kWindowPosition, {screen.width / 3 + 10 + screen.height / 3, screen.height / 3 + 80});
+    const core::Rect outer = core::Rect::FromPointSize(kWindowPosition, window_layout::WindowSize(screen));
     const core::Rect client = window.client;
     const std::int32_t border = client.left - outer.left;
     EXPECT_GT(border, 0) << "client area at " << client.left << ", " << client.top;
