@@ -38,7 +38,6 @@ public:
     void Run();
     void ShowMainForm();
     void Terminate();
-    bool Terminated() const { return terminated_; }
 
     // Runs `action`; an error it raises is shown and swallowed.
     template <class F>

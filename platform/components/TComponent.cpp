@@ -35,12 +35,6 @@ void TComponent::Free(TComponent* component) {
     delete component;
 }
 
-TComponent* TComponent::FindComponent(const std::string& name) const {
-    for (TComponent* c : components_)
-        if (!name.empty() && c->name_ == name) return c;
-    return nullptr;
-}
-
 void TComponent::SetDesigning(bool designing) {
     if (designing)
         state_.Include(csDesigning);

@@ -37,7 +37,6 @@ public:
 
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* Components(int index) const { return components_.at(static_cast<std::size_t>(index)); }
-    TComponent* FindComponent(const std::string& name) const;
 
     TComponentState ComponentState() const { return state_; }
     // A form designer marks the components it edits; tests use it to build design-time objects.

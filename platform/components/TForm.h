@@ -61,7 +61,6 @@ public:
     void Show();
     void Hide();
     void Close();
-    bool Showing() const { return showing_; }
 
     // Marks part of the client area to be repainted at the next idle moment.
     void InvalidateRect(TRect area);

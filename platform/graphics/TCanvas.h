@@ -10,14 +10,10 @@
 
 class TBitmap;
 
-// How a block copy combines source and destination. Plain source copy is the only mode the
-// layer offers.
-enum class TCopyMode { cmSrcCopy };
-using enum TCopyMode;
-
-// A drawing surface: brush, pen and copy mode over a device context it does not own. A canvas made
-// on its own has no context until SetHandle binds one; drawing on or reading from an unbound
-// canvas raises "Canvas does not allow drawing". Every drawing call is clipped to the context's
+// A drawing surface: brush and pen over a device context it does not own. Every block copy is a
+// plain source copy, the only combination the program uses. A canvas made on its own has no
+// context until SetHandle binds one; drawing on or reading from an unbound canvas raises
+// "Canvas does not allow drawing". Every drawing call is clipped to the context's
 // ClipRect and reports the area it changed to the context.
 class TCanvas : public TObject {
 public:
@@ -34,8 +30,6 @@ public:
     const TBrush& Brush() const { return brush_; }
     TPen& Pen() { return pen_; }
     const TPen& Pen() const { return pen_; }
-    TCopyMode CopyMode() const { return copyMode_; }
-    void SetCopyMode(TCopyMode mode) { copyMode_ = mode; }
 
     TRect ClipRect() const;
 
@@ -65,5 +59,4 @@ private:
     HDC handle_ = nullptr;
     TBrush brush_;
     TPen pen_;
-    TCopyMode copyMode_ = cmSrcCopy;
 };

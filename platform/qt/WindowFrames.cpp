@@ -95,8 +95,6 @@ std::optional<platform::FrameInsets> WindowFrames::ReadExtents(unsigned long win
                                  static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[3])};
 }
 
-// For window managers without frame extents: the frame is the outermost ancestor below the
-// root, and the insets are the distances between its edges and ours.
 std::optional<core::Point> WindowFrames::ClientOrigin(unsigned long window) const {
     ::Display* display = connection_.Display();
     X11ErrorTrap trap(display);
@@ -140,6 +138,8 @@ void WindowFrames::WaitUntilHidden(unsigned long frame, std::chrono::millisecond
     }
 }
 
+// For window managers without frame extents: the frame is the outermost ancestor below the
+// root, and the insets are the distances between its edges and ours.
 std::optional<platform::FrameInsets> WindowFrames::MeasureFromTree(unsigned long window) const {
     ::Display* display = connection_.Display();
     const Window frame = FrameOf(window);

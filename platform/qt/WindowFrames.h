@@ -25,7 +25,7 @@ public:
     // The frame of the window now, or nothing while the window manager has not framed it.
     std::optional<platform::FrameInsets> Current(unsigned long window) const;
     // From now on, changes of `window`'s frame extents and its reparenting come to this
-    // connection as events (see IsFrameEvent).
+    // connection as events (see DrainEvents).
     void Watch(unsigned long window) const;
     // Reads the connection's pending events; true if any of them may have changed a frame.
     bool DrainEvents() const;

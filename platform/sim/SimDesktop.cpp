@@ -49,14 +49,6 @@ void SimDesktop::PaintDesktop(const std::function<std::uint32_t(std::int32_t, st
             desktop_[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_.width) + static_cast<std::size_t>(x)] = pixel(x, y);
 }
 
-void SimDesktop::SetDesktopPixel(core::Point p, std::uint32_t word) {
-    desktop_.at(static_cast<std::size_t>(p.y) * static_cast<std::size_t>(screen_.width) + static_cast<std::size_t>(p.x)) = word;
-}
-
-std::uint32_t SimDesktop::DesktopPixel(core::Point p) const {
-    return desktop_.at(static_cast<std::size_t>(p.y) * static_cast<std::size_t>(screen_.width) + static_cast<std::size_t>(p.x));
-}
-
 SimDesktop::Window& SimDesktop::WindowAt(platform::WindowId id) {
     auto it = windows_.find(id);
     if (it == windows_.end()) throw std::logic_error("no window " + std::to_string(id) + " on the simulated desktop");

@@ -59,8 +59,6 @@ public:
     void SetScreenSize(core::Size size);
     // Fills the desktop picture; `pixel(x, y)` gives the pixel word at each screen point.
     void PaintDesktop(const std::function<std::uint32_t(std::int32_t, std::int32_t)>& pixel);
-    void SetDesktopPixel(core::Point p, std::uint32_t word);
-    std::uint32_t DesktopPixel(core::Point p) const;
     // Code to run inside RunEventLoop, as the user's session.
     void SetSession(std::function<void()> session) { session_ = std::move(session); }
     // The next capture raises this error instead of copying the screen.
@@ -80,7 +78,6 @@ public:
     void PressButtonWithKeyboard(platform::ControlId button);
 
     // --- What the test reads ----------------------------------------------------------------
-    core::Point MousePosition() const { return pointer_; }
     const Window* FindWindow(platform::WindowId id) const;
     const Control* FindControl(platform::ControlId id) const;
     platform::ControlId FocusedControl() const { return focus_; }

@@ -29,5 +29,3 @@ private:
     const ClassRegistry& registry_;
 };
 
-// Reads `text` into `root` with the classes of the process-wide registry.
-inline void LoadDescription(DescribedComponent& root, std::string_view text) { FormLoader().Load(text, root); }

@@ -4,9 +4,9 @@
 // an accessor pair: a getter (const member function, or a data member) and a setter (member
 // function taking the value, or the same data member, which is then assigned directly), e.g.
 //
-//   IntegerProperty<TControl>("Left", &TControl::GetLeft, &TControl::SetLeft, DefaultValue(0))
+//   IntegerProperty<TControl>("Left", &TControl::Left, &TControl::SetLeft, NoDefault{})
 //   StringProperty<TLnkLabel>("Link", &TLnkLabel::FLink, &TLnkLabel::FLink, NoDefault{})
-//   ObjectProperty<TControl>("Font", &TControl::GetFont, StoredIf<TControl>(&TControl::IsFontStored))
+//   ObjectProperty<T>("Font", [](T& c) { return c.Font(); }, StoredIf<T>{[](const T& c) { return !c.ParentFont(); }})
 //   EventProperty<TButton>("OnClick", &TButton::OnClick, &TButton::OnClick)
 //
 // The storage rule says when a writer writes the property: DefaultValue(v) where the value

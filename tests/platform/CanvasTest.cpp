@@ -50,7 +50,6 @@ TEST(Canvas, Defaults) {
     EXPECT_EQ(canvas.Brush().Color(), clWhite);
     EXPECT_EQ(canvas.Pen().Color(), clBlack);
     EXPECT_EQ(canvas.Pen().Width(), 1);
-    EXPECT_EQ(canvas.CopyMode(), cmSrcCopy);
 }
 
 TEST(Canvas, UnboundCanvasRefusesEveryCall) {
