@@ -217,15 +217,14 @@ void TCustomForm::SetCaptureControl(TControl* control) {
 }
 
 void TCustomForm::CancelCapture() {
-    if (formWithCapture != nullptr) formWithCapture->EndCaptureAsLeftRelease();
+    if (formWithCapture == nullptr) return;
+    TCustomForm& form = *formWithCapture;
+    form.SetCaptureControl(nullptr);
+    form.ReportCancelledDrag();
 }
 
 // A cancelled capture ends the drag as a left release would, where the pointer was last seen.
-void TCustomForm::EndCaptureAsLeftRelease() {
-    if (captureControl_ == nullptr) return;
-    SetCaptureControl(nullptr);
-    HandleMouseUp(mbLeft, TShiftState{}, pointer_);
-}
+void TCustomForm::ReportCancelledDrag() { HandleMouseUp(mbLeft, TShiftState{}, pointer_); }
 
 void TCustomForm::ControlDestroyed(TControl* control) {
     if (captureControl_ == control) SetCaptureControl(nullptr);
@@ -291,7 +290,13 @@ void TCustomForm::HandleMouseLeave() {
     AfterInput();
 }
 
-void TCustomForm::HandleCaptureLost() { EndCaptureAsLeftRelease(); }
+// The desktop has taken the capture already; only the library's record of it goes.
+void TCustomForm::HandleCaptureLost() {
+    if (captureControl_ == nullptr) return;
+    captureControl_ = nullptr;
+    if (formWithCapture == this) formWithCapture = nullptr;
+    ReportCancelledDrag();
+}
 
 void TCustomForm::HandlePaintRequest(core::Rect area) {
     InvalidateRect(area);

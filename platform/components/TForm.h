@@ -119,7 +119,7 @@ private:
     // Whether a client point lies on the form's own surface, not outside it or on a native control.
     bool IsOverSurface(core::Point client) const;
     void PointerAt(core::Point client);
-    void EndCaptureAsLeftRelease();
+    void ReportCancelledDrag();
     // Hands the changed part of the surface to the backend to show.
     void Present(TRect area);
     void RouteMouseDown(TControl* target, TMouseButton button, TShiftState shift, core::Point client, bool doubleClick);
