@@ -127,8 +127,8 @@ public:
     virtual void SetCaption(WindowId window, const std::string& caption) = 0;
     // The library's retained client surface changed inside `area` (client coordinates); show it.
     // `area` is never empty and lies inside the surface; the first call after the surface got a
-    // new size covers all of it. `surface` stays valid and unchanged in size until the next
-    // Present with another size, or DestroyTopLevel.
+    // new size covers all of it. `surface` is valid only during the call: the backend keeps its
+    // own copy of what the window shows.
     virtual void Present(WindowId window, core::ImageView surface, core::Rect area) = 0;
     virtual void SetPointerShape(WindowId window, TCursor cursor) = 0;
 

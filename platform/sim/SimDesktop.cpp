@@ -97,9 +97,10 @@ std::vector<std::uint32_t> SimDesktop::ComposeScreen() const {
         for (std::int32_t y = shown.top; y < shown.bottom; ++y)
             for (std::int32_t x = shown.left; x < shown.right; ++x) {
                 core::Point s{x - client.left, y - client.top};
-                if (s.x < w.surface.Width() && s.y < w.surface.Height())
+                if (s.x < w.shownSize.width && s.y < w.shownSize.height)
                     screen[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_.width) + static_cast<std::size_t>(x)] =
-                        w.surface.Row(s.y)[s.x];
+                        w.shown[static_cast<std::size_t>(s.y) * static_cast<std::size_t>(w.shownSize.width) +
+                                static_cast<std::size_t>(s.x)];
             }
         for (const auto& [cid, c] : controls_) {
             if (c.parent != id || !c.visible) continue;
@@ -166,7 +167,17 @@ void SimDesktop::SetVisible(platform::WindowId window, bool visible) {
 
 void SimDesktop::SetCaption(platform::WindowId window, const std::string& caption) { WindowAt(window).style.caption = caption; }
 
-void SimDesktop::Present(platform::WindowId window, core::ImageView surface, core::Rect) { WindowAt(window).surface = surface; }
+void SimDesktop::Present(platform::WindowId window, core::ImageView surface, core::Rect area) {
+    Window& w = WindowAt(window);
+    // The library hands over the whole surface after a resize.
+    if (w.shownSize != surface.GetSize()) {
+        w.shownSize = surface.GetSize();
+        w.shown.assign(static_cast<std::size_t>(w.shownSize.width) * static_cast<std::size_t>(w.shownSize.height), 0);
+    }
+    for (std::int32_t y = area.top; y < area.bottom; ++y)
+        std::copy_n(surface.Row(y) + area.left, area.Width(),
+                    w.shown.begin() + static_cast<std::ptrdiff_t>(y) * w.shownSize.width + area.left);
+}
 
 platform::ControlId SimDesktop::CreateEdit(platform::WindowId parent, core::Rect bounds, const platform::FontRequest& font, bool readOnly) {
     WindowAt(parent);

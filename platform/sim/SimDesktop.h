@@ -39,7 +39,9 @@ public:
         platform::WindowStyle style;
         core::Rect outer;
         bool visible = false;
-        core::ImageView surface;
+        // What the window shows: its own copy of what the library presented, as a real desktop keeps.
+        core::Size shownSize;
+        std::vector<std::uint32_t> shown;
         core::Rect pendingPaint;
     };
     struct Control {
