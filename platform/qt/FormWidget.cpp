@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/qt/QtInput.h"
@@ -48,25 +49,48 @@ FormWidget::FormWidget(platform::WindowEvents& events, const platform::WindowSty
 
 void FormWidget::AdoptChild(QWidget* child) { child->installEventFilter(this); }
 
+QSize FormWidget::ToToolkitSize(core::Size device) const {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(static_cast<int>(std::ceil(device.width / ratio)), static_cast<int>(std::ceil(device.height / ratio)));
+}
+
+QRect FormWidget::ToToolkitRect(core::Rect device) const {
+    const qreal ratio = devicePixelRatioF();
+    const int left = static_cast<int>(std::floor(device.left / ratio));
+    const int top = static_cast<int>(std::floor(device.top / ratio));
+    const int right = static_cast<int>(std::ceil(device.right / ratio));
+    const int bottom = static_cast<int>(std::ceil(device.bottom / ratio));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+core::Point FormWidget::ToClientPoint(QPointF toolkit) const {
+    return qtdesktop::ToClientPoint(toolkit * devicePixelRatioF());
+}
+
 void FormWidget::Present(core::ImageView surface, core::Rect area) {
     // The library hands over the whole surface after a resize.
-    if (shown_.width() != surface.Width() || shown_.height() != surface.Height())
+    if (shown_.width() != surface.Width() || shown_.height() != surface.Height()) {
         shown_ = QImage(surface.Width(), surface.Height(), QImage::Format_RGB32);
+        // One surface pixel on one output pixel, also on a scaled output.
+        shown_.setDevicePixelRatio(devicePixelRatioF());
+    }
     // The fourth byte of a pixel word is no colour; the toolkit's format wants it opaque.
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
         const std::uint32_t* from = surface.Row(y) + area.left;
         auto* to = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y)) + area.left;
         for (std::int32_t x = 0; x < area.Width(); ++x) to[x] = from[x] | 0xFF000000u;
     }
-    update(QRect(area.left, area.top, area.Width(), area.Height()));
+    update(ToToolkitRect(area));
 }
 
 void FormWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal ratio = shown_.devicePixelRatio();
     for (const QRect& r : event->region()) {
         painter.fillRect(r, QColor::fromRgb(kUnpaintedColor));
-        painter.drawImage(r.topLeft(), shown_, r);
+        const QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+        painter.drawImage(QRectF(r), shown_, source);
     }
 }
 

@@ -32,6 +32,12 @@ public:
     // A native button of this form was clicked.
     void ClickButton(platform::ControlId button);
 
+    // The library speaks device pixels; the toolkit lays out in its own units, which on a scaled
+    // Wayland output are device pixels divided by the output's scale.
+    QSize ToToolkitSize(core::Size device) const;
+    QRect ToToolkitRect(core::Rect device) const;
+    core::Point ToClientPoint(QPointF toolkit) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -13,14 +15,15 @@ namespace qtdesktop {
 
 namespace {
 
-QFont ToFont(const platform::FontRequest& wanted) {
+QFont ToFont(const platform::FontRequest& wanted, qreal pixelRatio) {
     QFont font(QString::fromStdString(wanted.name));
     // Where the named face is missing, fontconfig picks a sans-serif one.
     font.setStyleHint(QFont::SansSerif);
     // A negative height is the character height in pixels, a positive one the cell height, of
     // which the character takes about four fifths.
     const int pixels = wanted.height < 0 ? -wanted.height : wanted.height * 4 / 5;
-    if (pixels > 0) font.setPixelSize(pixels);
+    // In device pixels, as every size the library gives.
+    if (pixels > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels / pixelRatio))));
     font.setBold(wanted.bold);
     font.setItalic(wanted.italic);
     font.setUnderline(wanted.underline);
@@ -32,18 +35,22 @@ QColor ToQColor(TColor color) {
     return QColor(c.Red(), c.Green(), c.Blue());
 }
 
-QRect ToQRect(core::Rect r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+// The library places controls in device pixels of their form.
+QRect ToQRect(const QWidget& control, core::Rect r) {
+    if (const auto* form = dynamic_cast<const FormWidget*>(control.window())) return form->ToToolkitRect(r);
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
 
 }  // namespace
 
 platform::ControlId NativeControls::Add(FormWidget& parent, QWidget* widget, core::Rect bounds,
                                         const platform::FontRequest& font) {
-    widget->setFont(ToFont(font));
+    widget->setFont(ToFont(font, parent.devicePixelRatioF()));
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Text, ToQColor(font.color));
     palette.setColor(QPalette::ButtonText, ToQColor(font.color));
     widget->setPalette(palette);
-    widget->setGeometry(ToQRect(bounds));
+    widget->setGeometry(parent.ToToolkitRect(bounds));
     parent.AdoptChild(widget);
     widget->show();
     const platform::ControlId id = nextId_++;
@@ -82,7 +89,7 @@ void NativeControls::Destroy(platform::ControlId control) {
 }
 
 void NativeControls::SetBounds(platform::ControlId control, core::Rect bounds) {
-    if (QWidget* w = Find(control)) w->setGeometry(ToQRect(bounds));
+    if (QWidget* w = Find(control)) w->setGeometry(ToQRect(*w, bounds));
 }
 
 void NativeControls::SetText(platform::ControlId control, const std::string& text) {

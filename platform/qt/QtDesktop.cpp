@@ -15,11 +15,13 @@
 
 #include "platform/qt/FormWidget.h"
 #include "platform/qt/NativeControls.h"
+#include "platform/qt/PrimaryScreen.h"
 #include "platform/qt/ScreenCapture.h"
 #include "platform/qt/TerminationSignals.h"
 #include "platform/qt/TopLevelWindow.h"
 #include "platform/qt/WindowFrames.h"
 #include "platform/qt/X11Connection.h"
+#include "platform/qt/wayland/WaylandCapture.h"
 
 namespace qtdesktop {
 
@@ -37,8 +39,11 @@ void PrepareEnvironment() {
     qunsetenv("QT_SCALE_FACTOR");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
     qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
-    // Screen capture and window placement speak X11; a Wayland session still offers XWayland.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    // A Wayland session gets a Wayland program, which captures through the compositor; X11
+    // through XWayland is the fallback where the wayland platform cannot start. A platform the
+    // user names is taken as it is.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "wayland;xcb");
 }
 
 Qt::CursorShape ToCursorShape(TCursor cursor) {
@@ -71,6 +76,7 @@ public:
         // The class library decides when the program ends, not the last window going away.
         QApplication::setQuitOnLastWindowClosed(false);
         if (QGuiApplication::platformName() == QLatin1String("xcb")) x11 = X11Connection::Open();
+        waylandCapture = wayland::WaylandCapture::ForThisSession();
         capture = std::make_unique<ScreenCapture>(
             x11.get(), method == CaptureMethod::Fastest ? ScreenCapture::Method::SharedMemory : ScreenCapture::Method::ToolkitGrab);
         if (x11) {
@@ -125,6 +131,7 @@ public:
     std::unique_ptr<QApplication> application;
     std::unique_ptr<X11Connection> x11;
     std::unique_ptr<ScreenCapture> capture;
+    std::unique_ptr<wayland::WaylandCapture> waylandCapture;
     std::unique_ptr<WindowFrames> frames;
     std::unique_ptr<QSocketNotifier> frameEvents;
     std::unique_ptr<TerminationSignals> terminationSignals;
@@ -143,15 +150,18 @@ QtDesktop::~QtDesktop() {
 }
 
 bool QtDesktop::CapturesThroughSharedMemory() const {
-    return impl_->capture->InUse() == ScreenCapture::Method::SharedMemory;
+    return !impl_->waylandCapture && impl_->capture->InUse() == ScreenCapture::Method::SharedMemory;
 }
 
 core::Size QtDesktop::PrimaryScreenSize() {
-    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
-    return {size.width(), size.height()};
+    return PrimaryScreenRect().GetSize();
 }
 
 void QtDesktop::CaptureScreen(core::ImageView destination) {
+    if (impl_->waylandCapture) {
+        impl_->waylandCapture->Capture(destination);
+        return;
+    }
     impl_->capture->Capture(destination);
     impl_->ScheduleFrameCheck();
 }

@@ -9,16 +9,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/qt/PrimaryScreen.h"
 #include "platform/qt/ShmScreenCapture.h"
 
 namespace qtdesktop {
 
 namespace {
 
-core::Rect PrimaryOnRoot() {
-    const QRect g = QGuiApplication::primaryScreen()->geometry();
-    return core::Rect::FromLTRB(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
-}
+core::Rect PrimaryOnRoot() { return PrimaryScreenRect(); }
 
 }  // namespace
 

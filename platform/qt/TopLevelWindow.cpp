@@ -12,22 +12,22 @@
 #include <cstdlib>
 
 #include "platform/qt/FormWidget.h"
+#include "platform/qt/PrimaryScreen.h"
 #include "platform/qt/WindowFrames.h"
+#include "platform/qt/wayland/ToolkitRoundTrip.h"
 
 namespace qtdesktop {
 
 namespace {
 
-core::Rect PrimaryOnRoot() {
-    const QRect g = QGuiApplication::primaryScreen()->geometry();
-    return core::Rect::FromLTRB(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
-}
+core::Rect PrimaryOnRoot() { return PrimaryScreenRect(); }
 
 constexpr auto kMoveSettleTime = std::chrono::milliseconds(150);
 
 // Waits until the X server has carried out every request the toolkit has made, so that a window
 // just hidden or moved is gone from the screen before the caller captures it.
 void SyncWithServer() {
+    wayland::ToolkitRoundTrip();
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) return;
     xcb_connection_t* connection = x11->connection();
@@ -102,8 +102,9 @@ void TopLevelWindow::Apply() {
     }
     const core::Rect client = ClientOnPrimary();
     const core::Point origin = PrimaryOnRoot().TopLeft();
-    widget_->setFixedSize(client.Width(), client.Height());
-    widget_->setGeometry(client.left + origin.x, client.top + origin.y, client.Width(), client.Height());
+    const QSize size = widget_->ToToolkitSize(client.GetSize());
+    widget_->setFixedSize(size);
+    widget_->setGeometry(client.left + origin.x, client.top + origin.y, size.width(), size.height());
     if (show && !onScreen_) {
         widget_->show();
         onScreen_ = true;

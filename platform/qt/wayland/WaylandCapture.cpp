@@ -1,0 +1,53 @@
+#include "platform/qt/wayland/WaylandCapture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/base/TPersistent.h"
+#include "platform/qt/wayland/WaylandScreenCopy.h"
+
+namespace qtdesktop::wayland {
+
+namespace {
+
+// XWayland names its one RandR output after itself; its root window reads black.
+bool RunsThroughXWayland() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr && screen->name().startsWith(QLatin1String("XWAYLAND"));
+}
+
+std::string DesktopName() {
+    const QByteArray name = qgetenv("XDG_CURRENT_DESKTOP");
+    return name.isEmpty() ? "this Wayland desktop" : "this Wayland desktop (" + name.toStdString() + ")";
+}
+
+}  // namespace
+
+std::unique_ptr<WaylandCapture> WaylandCapture::ForThisSession() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("wayland")) return std::unique_ptr<WaylandCapture>(new WaylandCapture(false));
+    if (platform == QLatin1String("xcb") && RunsThroughXWayland())
+        return std::unique_ptr<WaylandCapture>(new WaylandCapture(true));
+    return nullptr;
+}
+
+WaylandCapture::WaylandCapture(bool throughXWayland) : throughXWayland_(throughXWayland) {
+    screenCopy_ = WaylandScreenCopy::Connect(screenCopyProblem_);
+}
+
+WaylandCapture::~WaylandCapture() = default;
+
+void WaylandCapture::Capture(core::ImageView destination) {
+    if (screenCopy_) {
+        screenCopy_->Capture(destination);
+        return;
+    }
+    std::string message = "Pixelmoth cannot read the screen on " + DesktopName() + ".";
+    if (throughXWayland_)
+        message += " It runs through XWayland here, where the screen reads as black; start it as a Wayland program "
+                   "(with WAYLAND_DISPLAY set and QT_QPA_PLATFORM unset or \"wayland\").";
+    message += " Tried: the wlroots screen copy: " + screenCopyProblem_ + ".";
+    throw Exception(message);
+}
+
+}  // namespace qtdesktop::wayland

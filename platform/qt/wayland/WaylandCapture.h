@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/ImageView.h"
+
+namespace qtdesktop::wayland {
+
+class WaylandScreenCopy;
+
+// Screen capture on a Wayland desktop, where the X11 ways read black or nothing: the wlroots
+// screen copy where the compositor offers it, and otherwise a clear error that says what was
+// tried. Used on Qt's wayland platform and by X11 programs under XWayland.
+class WaylandCapture {
+public:
+    // Null when the program does not run on a Wayland desktop, so the X11 capture is sound.
+    static std::unique_ptr<WaylandCapture> ForThisSession();
+    ~WaylandCapture();
+
+    // Copies the primary output onto `destination` from its top-left corner. Throws Exception
+    // with a message for the user when no way of capturing works; `destination` is then untouched.
+    void Capture(core::ImageView destination);
+
+private:
+    explicit WaylandCapture(bool throughXWayland);
+
+    bool throughXWayland_;
+    std::unique_ptr<WaylandScreenCopy> screenCopy_;
+    std::string screenCopyProblem_;
+};
+
+}  // namespace qtdesktop::wayland

@@ -1,0 +1,302 @@
+#include "platform/qt/wayland/WaylandScreenCopy.h"
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/base/TPersistent.h"
+#include "platform/qt/wayland/ShmPixelFormats.h"
+#include "wlr-screencopy-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+
+namespace qtdesktop::wayland {
+
+namespace {
+
+// The newest versions whose requests and events this code knows.
+constexpr std::uint32_t kScreenCopyVersion = 3;
+constexpr std::uint32_t kOutputVersion = 2;
+constexpr std::uint32_t kLayoutVersion = 2;
+// A compositor copies the next frame it draws; it draws one at once when asked.
+constexpr auto kFrameTimeout = std::chrono::seconds(5);
+
+}  // namespace
+
+struct WaylandScreenCopy::Globals {
+    wl_registry* registry = nullptr;
+    wl_shm* shm = nullptr;
+    zwlr_screencopy_manager_v1* screenCopy = nullptr;
+    zxdg_output_manager_v1* layout = nullptr;
+    WaylandScreenCopy* owner = nullptr;
+};
+
+struct WaylandScreenCopy::Output {
+    std::uint32_t name = 0;  // the registry's name of the global
+    wl_output* output = nullptr;
+    zxdg_output_v1* layout = nullptr;
+    std::optional<core::Point> position;  // in the layout, where the compositor tells it
+    ~Output() {
+        if (layout != nullptr) zxdg_output_v1_destroy(layout);
+        if (output != nullptr) wl_output_destroy(output);
+    }
+};
+
+struct WaylandScreenCopy::Buffer {
+    std::uint32_t format = 0;
+    core::Size size;
+    std::int32_t stride = 0;
+    std::size_t bytes = 0;
+    void* memory = MAP_FAILED;
+    wl_buffer* buffer = nullptr;
+    ~Buffer() {
+        if (buffer != nullptr) wl_buffer_destroy(buffer);
+        if (memory != MAP_FAILED) munmap(memory, bytes);
+    }
+};
+
+// What the compositor tells about one capture.
+struct WaylandScreenCopy::Frame {
+    bool shmOffered = false;
+    std::uint32_t format = 0;
+    core::Size size;
+    std::int32_t stride = 0;
+    bool described = false;  // every buffer kind has been offered
+    bool yInverted = false;
+    bool ready = false;
+    bool failed = false;
+};
+
+namespace {
+
+void LayoutPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+    static_cast<WaylandScreenCopy::Output*>(data)->position = core::Point{x, y};
+}
+void LayoutSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+void LayoutDone(void*, zxdg_output_v1*) {}
+void LayoutName(void*, zxdg_output_v1*, const char*) {}
+void LayoutDescription(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener kLayoutListener{LayoutPosition, LayoutSize, LayoutDone, LayoutName, LayoutDescription};
+
+void FrameBuffer(void* data, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t stride) {
+    auto* frame = static_cast<WaylandScreenCopy::Frame*>(data);
+    frame->shmOffered = true;
+    frame->format = format;
+    frame->size = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    frame->stride = static_cast<std::int32_t>(stride);
+}
+void FrameFlags(void* data, zwlr_screencopy_frame_v1*, std::uint32_t flags) {
+    static_cast<WaylandScreenCopy::Frame*>(data)->yInverted = (flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;
+}
+void FrameReady(void* data, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t) {
+    static_cast<WaylandScreenCopy::Frame*>(data)->ready = true;
+}
+void FrameFailed(void* data, zwlr_screencopy_frame_v1*) { static_cast<WaylandScreenCopy::Frame*>(data)->failed = true; }
+void FrameDamage(void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
+void FrameDmabuf(void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t) {}
+void FrameBufferDone(void* data, zwlr_screencopy_frame_v1*) {
+    static_cast<WaylandScreenCopy::Frame*>(data)->described = true;
+}
+const zwlr_screencopy_frame_v1_listener kFrameListener{FrameBuffer, FrameFlags,  FrameReady,     FrameFailed,
+                                                       FrameDamage, FrameDmabuf, FrameBufferDone};
+
+}  // namespace
+
+// The registry's announcements; outputs may come and go while the program runs.
+struct RegistryEvents {
+    static void Announce(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                         std::uint32_t version) {
+        auto* globals = static_cast<WaylandScreenCopy::Globals*>(data);
+        auto bind = [&](const wl_interface* wanted, std::uint32_t newest) {
+            return wl_registry_bind(registry, name, wanted, std::min(version, newest));
+        };
+        if (std::strcmp(interface, wl_shm_interface.name) == 0 && globals->shm == nullptr) {
+            globals->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+        } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 && globals->screenCopy == nullptr) {
+            globals->screenCopy =
+                static_cast<zwlr_screencopy_manager_v1*>(bind(&zwlr_screencopy_manager_v1_interface, kScreenCopyVersion));
+        } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && globals->layout == nullptr) {
+            globals->layout = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, kLayoutVersion));
+            globals->owner->WatchLayout();
+        } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+            auto output = std::make_unique<WaylandScreenCopy::Output>();
+            output->name = name;
+            output->output = static_cast<wl_output*>(bind(&wl_output_interface, kOutputVersion));
+            globals->owner->outputs_.push_back(std::move(output));
+            globals->owner->WatchLayout();
+        }
+    }
+    static void Withdraw(void* data, wl_registry*, std::uint32_t name) {
+        auto& outputs = static_cast<WaylandScreenCopy::Globals*>(data)->owner->outputs_;
+        std::erase_if(outputs, [name](const auto& o) { return o->name == name; });
+    }
+};
+
+namespace {
+const wl_registry_listener kRegistryListener{RegistryEvents::Announce, RegistryEvents::Withdraw};
+}  // namespace
+
+std::unique_ptr<WaylandScreenCopy> WaylandScreenCopy::Connect(std::string& whyNot) {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        whyNot = "no Wayland display could be reached";
+        return nullptr;
+    }
+    std::unique_ptr<WaylandScreenCopy> copy(new WaylandScreenCopy(display));
+    if (!copy->Bind(whyNot)) return nullptr;
+    return copy;
+}
+
+WaylandScreenCopy::WaylandScreenCopy(wl_display* display) : display_(display), globals_(std::make_unique<Globals>()) {
+    globals_->owner = this;
+}
+
+WaylandScreenCopy::~WaylandScreenCopy() {
+    buffer_.reset();
+    outputs_.clear();
+    if (globals_->layout != nullptr) zxdg_output_manager_v1_destroy(globals_->layout);
+    if (globals_->screenCopy != nullptr) zwlr_screencopy_manager_v1_destroy(globals_->screenCopy);
+    if (globals_->shm != nullptr) wl_shm_destroy(globals_->shm);
+    if (globals_->registry != nullptr) wl_registry_destroy(globals_->registry);
+    wl_display_disconnect(display_);
+}
+
+bool WaylandScreenCopy::Bind(std::string& whyNot) {
+    globals_->registry = wl_display_get_registry(display_);
+    wl_registry_add_listener(globals_->registry, &kRegistryListener, globals_.get());
+    // The first round trip announces the globals, the second the outputs' places in the layout.
+    if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
+        whyNot = "the Wayland connection broke";
+        return false;
+    }
+    if (globals_->screenCopy == nullptr) {
+        whyNot = "the compositor offers no screen copy (wlr-screencopy-unstable-v1)";
+        return false;
+    }
+    if (globals_->shm == nullptr) {
+        whyNot = "the compositor offers no shared memory (wl_shm)";
+        return false;
+    }
+    return true;
+}
+
+void WaylandScreenCopy::WatchLayout() {
+    if (globals_->layout == nullptr) return;
+    for (auto& output : outputs_) {
+        if (output->layout != nullptr) continue;
+        output->layout = zxdg_output_manager_v1_get_xdg_output(globals_->layout, output->output);
+        zxdg_output_v1_add_listener(output->layout, &kLayoutListener, output.get());
+    }
+}
+
+WaylandScreenCopy::Output* WaylandScreenCopy::Primary() {
+    if (outputs_.empty()) return nullptr;
+    for (auto& output : outputs_)
+        if (output->position == core::Point{0, 0}) return output.get();
+    return outputs_.front().get();
+}
+
+template <typename Predicate>
+bool WaylandScreenCopy::DispatchUntil(Predicate done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (wl_display_dispatch_pending(display_) < 0) return false;
+        if (done()) break;
+        while (wl_display_prepare_read(display_) != 0)
+            if (wl_display_dispatch_pending(display_) < 0) return false;
+        if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(display_);
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            wl_display_cancel_read(display_);
+            return false;
+        }
+        pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready <= 0) {
+            wl_display_cancel_read(display_);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) return false;
+            continue;
+        }
+        if (wl_display_read_events(display_) < 0) return false;
+    }
+    return true;
+}
+
+bool WaylandScreenCopy::PrepareBuffer(std::uint32_t format, core::Size size, std::int32_t stride) {
+    if (buffer_ && buffer_->format == format && buffer_->size == size && buffer_->stride == stride) return true;
+    buffer_.reset();
+    auto buffer = std::make_unique<Buffer>();
+    buffer->format = format;
+    buffer->size = size;
+    buffer->stride = stride;
+    buffer->bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height);
+    const int fd = memfd_create("pixelmoth-screen", MFD_CLOEXEC);
+    if (fd < 0) return false;
+    if (ftruncate(fd, static_cast<off_t>(buffer->bytes)) != 0) {
+        close(fd);
+        return false;
+    }
+    buffer->memory = mmap(nullptr, buffer->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (buffer->memory == MAP_FAILED) {
+        close(fd);
+        return false;
+    }
+    wl_shm_pool* pool = wl_shm_create_pool(globals_->shm, fd, static_cast<std::int32_t>(buffer->bytes));
+    buffer->buffer = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride, format);
+    // The buffer keeps the memory; neither the pool nor our descriptor is needed any more.
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    buffer_ = std::move(buffer);
+    return true;
+}
+
+void WaylandScreenCopy::Capture(core::ImageView destination) {
+    // Outputs announced or withdrawn since the last capture are taken into account.
+    if (wl_display_roundtrip(display_) < 0) throw Exception("The connection to the Wayland compositor broke.");
+    Output* primary = Primary();
+    if (primary == nullptr) throw Exception("The Wayland compositor reports no display to capture.");
+
+    Frame frame;
+    zwlr_screencopy_frame_v1* handle = zwlr_screencopy_manager_v1_capture_output(globals_->screenCopy, 0, primary->output);
+    zwlr_screencopy_frame_v1_add_listener(handle, &kFrameListener, &frame);
+    struct FrameGuard {
+        zwlr_screencopy_frame_v1* handle;
+        ~FrameGuard() { zwlr_screencopy_frame_v1_destroy(handle); }
+    } guard{handle};
+    // Before version 3 the one buffer offer is all there is.
+    const bool listsKinds = zwlr_screencopy_frame_v1_get_version(handle) >= 3;
+    if (!DispatchUntil([&] { return frame.failed || (listsKinds ? frame.described : frame.shmOffered); }, kFrameTimeout))
+        throw Exception("The Wayland compositor did not describe the screen's picture in time.");
+    if (frame.failed || !frame.shmOffered) throw Exception("The Wayland compositor refused to copy the screen.");
+    const std::optional<PixelLayout> layout = ShmFormatLayout(frame.format);
+    if (!layout || !layout->IsSupported())
+        throw Exception("The Wayland compositor offers the screen in a pixel format Pixelmoth cannot read.");
+    if (frame.size.width <= 0 || frame.size.height <= 0 || frame.stride < frame.size.width * layout->BytesPerPixel() ||
+        !PrepareBuffer(frame.format, frame.size, frame.stride))
+        throw Exception("There is no shared memory for a copy of the screen.");
+
+    zwlr_screencopy_frame_v1_copy(handle, buffer_->buffer);
+    if (!DispatchUntil([&] { return frame.ready || frame.failed; }, kFrameTimeout) || !frame.ready)
+        throw Exception("The Wayland compositor did not copy the screen.");
+
+    const std::int32_t width = std::min(frame.size.width, destination.Width());
+    const std::int32_t height = std::min(frame.size.height, destination.Height());
+    const auto* memory = static_cast<const std::uint8_t*>(buffer_->memory);
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::int32_t row = frame.yInverted ? frame.size.height - 1 - y : y;
+        layout->DecodeRow(memory + static_cast<std::ptrdiff_t>(row) * frame.stride, width, destination.Row(y));
+    }
+}
+
+}  // namespace qtdesktop::wayland
