@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,15 @@ QRect FormWidget::ToToolkitRect(core::Rect device) const {
 }
 
 core::Point FormWidget::ToClientPoint(QPointF toolkit) const {
+    // The widget's events carry positions rounded to whole toolkit units; the window's own event
+    // just before has them as the compositor sent them, which on a scaled output tells the
+    // device pixel apart.
+    if (precise_ && precise_->toPoint() == toolkit.toPoint()) toolkit = *precise_;
     return qtdesktop::ToClientPoint(toolkit * devicePixelRatioF());
+}
+
+void FormWidget::WatchPrecisePointer() {
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
 }
 
 void FormWidget::Present(core::ImageView surface, core::Rect area) {
@@ -158,6 +167,20 @@ void FormWidget::moveEvent(QMoveEvent*) {
 }
 
 bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle()) {
+        switch (event->type()) {
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonRelease:
+            case QEvent::Enter:
+                precise_ = static_cast<QSinglePointEvent*>(event)->position();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
     auto* child = qobject_cast<QWidget*>(watched);
     if (child == nullptr || child->window() != this) return false;
     switch (event->type()) {

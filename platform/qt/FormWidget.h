@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <functional>
+#include <optional>
 #include <QWidget>
 
 #include "core/Geometry.h"
@@ -37,6 +38,8 @@ public:
     QSize ToToolkitSize(core::Size device) const;
     QRect ToToolkitRect(core::Rect device) const;
     core::Point ToClientPoint(QPointF toolkit) const;
+    // Takes pointer positions from the native window too, where they are not yet rounded.
+    void WatchPrecisePointer();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +61,7 @@ private:
     platform::WindowEvents& events_;
     QImage shown_;
     bool captured_ = false;
+    std::optional<QPointF> precise_;  // the last pointer position the window saw, toolkit units
     std::function<void()> moveListener_;
     std::function<void()> inputListener_;
 };

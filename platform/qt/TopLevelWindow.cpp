@@ -41,6 +41,7 @@ TopLevelWindow::TopLevelWindow(platform::WindowEvents& events, const platform::W
     : widget_(std::make_unique<FormWidget>(events, style)), frames_(frames), frame_(frame) {
     // The native window exists from now on, so that its frame can be watched before it shows.
     widget_->winId();
+    widget_->WatchPrecisePointer();
     // A window manager framing or moving a window reports passing positions on the way; the
     // position is looked at once they have stopped for a moment.
     settle_ = new QTimer(widget_.get());

@@ -1,0 +1,212 @@
+#include "SwayDesktop.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+constexpr const char* kCompositorUser = "pixelmoth-compositor";
+constexpr auto kStartTimeout = std::chrono::seconds(15);
+
+// The unprivileged user the compositor runs as; made on first use.
+passwd* CompositorUser() {
+    if (passwd* user = getpwnam(kCompositorUser)) return user;
+    // Another test process may be making it at the same moment; whoever wins, it exists after.
+    RunCommand({"useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin",
+                kCompositorUser},
+               {});
+    if (passwd* user = getpwnam(kCompositorUser)) return user;
+    throw std::runtime_error(std::string("cannot make the system user ") + kCompositorUser + " for the compositor");
+}
+
+std::string MakeRuntimeDirectory() {
+    char path[] = "/tmp/pixelmoth-sway-XXXXXX";
+    if (mkdtemp(path) == nullptr) throw std::runtime_error("cannot make a runtime directory");
+    return path;
+}
+
+std::optional<std::string> FindEntry(const std::string& directory, const std::string& prefix, const std::string& suffix) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 && entry.is_socket(ignored))
+            return entry.path().string();
+    }
+    return std::nullopt;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+SwayDesktop::SwayDesktop(Options options) : options_(options), runtime_(MakeRuntimeDirectory()) {
+    const bool asRoot = geteuid() == 0;
+    passwd* user = asRoot ? CompositorUser() : nullptr;
+    // The compositor's own directory: its sockets, its configuration, the pictures it shows.
+    // Others may enter it to reach the sockets.
+    chmod(runtime_.c_str(), 0755);
+    if (user != nullptr && chown(runtime_.c_str(), user->pw_uid, user->pw_gid) != 0)
+        throw std::runtime_error("cannot hand the runtime directory to the compositor's user");
+
+    const std::string mode = std::to_string(options.mode.width) + "x" + std::to_string(options.mode.height);
+    std::string config = "output HEADLESS-1 mode " + mode + " position 0 0 scale " + std::to_string(options.scale) + "\n";
+    config += "default_border none\ndefault_floating_border none\n";
+    config += options.xwayland ? "xwayland enable\n" : "xwayland disable\n";
+    const std::string configPath = runtime_ + "/config";
+    WriteFile(configPath, config);
+    chmod(configPath.c_str(), 0644);
+
+    std::vector<std::string> command{"sway", "--config", configPath};
+    if (user != nullptr) {
+        command.insert(command.begin(), {"setpriv", "--reuid=" + std::to_string(user->pw_uid),
+                                         "--regid=" + std::to_string(user->pw_gid), "--clear-groups", "--"});
+    }
+    Environment environment{{"XDG_RUNTIME_DIR", runtime_},
+                            {"HOME", runtime_},
+                            {"WLR_BACKENDS", "headless"},
+                            {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                            {"WLR_RENDERER", "pixman"},
+                            {"WAYLAND_DISPLAY", ""},
+                            {"DISPLAY", ""},
+                            {"SWAYSOCK", ""},
+                            {"XDG_CONFIG_HOME", runtime_}};
+    compositor_ = std::make_unique<Process>(command, environment, Process::Output::Discard);
+
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    for (;;) {
+        const auto wayland = FindEntry(runtime_, "wayland-", "");
+        const auto ipc = FindEntry(runtime_, "sway-ipc.", ".sock");
+        if (wayland && ipc) {
+            waylandSocket_ = *wayland;
+            ipcSocket_ = *ipc;
+            if (RunCommand({"swaymsg", "-s", ipcSocket_, "-t", "get_version"}, {}).exitCode == 0) break;
+        }
+        if (compositor_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("sway ended at start-up");
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("sway did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+SwayDesktop::~SwayDesktop() {
+    compositor_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_, ignored);
+}
+
+Environment SwayDesktop::ClientEnvironment() const {
+    return {{"WAYLAND_DISPLAY", waylandSocket_}, {"DISPLAY", ""},           {"XAUTHORITY", ""},
+            {"QT_QPA_PLATFORM", ""},             {"SWAYSOCK", ipcSocket_},  {"XDG_CURRENT_DESKTOP", ""},
+            {"XDG_SESSION_TYPE", ""}};
+}
+
+std::string SwayDesktop::Command(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command{"swaymsg", "-s", ipcSocket_};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const CommandResult result = RunCommand(command, {});
+    if (result.exitCode != 0) throw std::runtime_error("swaymsg " + arguments.front() + " failed: " + result.output);
+    return result.output;
+}
+
+std::string SwayDesktop::XWaylandDisplay() {
+    const std::string file = runtime_ + "/xwayland-display";
+    std::remove(file.c_str());
+    // XWayland starts with the compositor; its display is what it gives the programs it starts.
+    Command({"exec", "echo $DISPLAY > " + file});
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    for (;;) {
+        std::ifstream in(file);
+        std::string display;
+        if (std::getline(in, display) && !display.empty()) return display;
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("sway reported no XWayland display");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void SwayDesktop::SetPicture(const Picture& picture, core::Rect covered) {
+    // A new name each time: the compositor may keep a picture it has shown under the same name.
+    const std::string file = runtime_ + "/picture-" + std::to_string(++pictureCount_) + ".png";
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (std::int32_t y = 0; y < picture.height; ++y)
+        for (std::int32_t x = 0; x < picture.width; ++x) image.setPixel(x, y, 0xFF000000u | picture.At(x, y));
+    if (!image.save(QString::fromStdString(file), "PNG")) throw std::runtime_error("cannot write " + file);
+    chmod(file.c_str(), 0644);
+    Command({"output", "HEADLESS-1", "bg", file, "stretch"});
+
+    // The picture appears once the compositor's background client has drawn it.
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    std::string complaint;
+    for (;;) {
+        const Picture shown = Screenshot();
+        complaint.clear();
+        if (shown.width != picture.width || shown.height != picture.height) {
+            complaint = "the screen is " + std::to_string(shown.width) + " x " + std::to_string(shown.height);
+        } else {
+            for (std::int32_t y = 0; y < shown.height && complaint.empty(); ++y)
+                for (std::int32_t x = 0; x < shown.width; ++x)
+                    if (!covered.Contains(core::Point{x, y}) && shown.At(x, y) != picture.At(x, y)) {
+                        complaint = "the screen does not show the picture at (" + std::to_string(x) + ", " +
+                                    std::to_string(y) + ")";
+                        break;
+                    }
+        }
+        if (complaint.empty()) return;
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(complaint);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+Picture SwayDesktop::Screenshot() const {
+    const CommandResult shot = RunCommand({"grim", "-t", "ppm", "-"}, ClientEnvironment());
+    if (shot.exitCode != 0) throw std::runtime_error("grim failed");
+    return Picture::FromPpm(shot.output);
+}
+
+std::vector<SwayDesktop::WindowPlace> SwayDesktop::FindWindows(const std::string& title) const {
+    const std::string tree = Command({"-t", "get_tree"});
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(tree));
+    std::vector<WindowPlace> found;
+    const int scale = options_.scale;
+    std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
+        const bool isWindow = node.contains("pid") && node.value("pid").toInt() > 0;
+        if (isWindow && node.value("name").toString().toStdString() == title) {
+            const QJsonObject rect = node.value("rect").toObject();
+            const QJsonObject inner = node.value("window_rect").toObject();
+            WindowPlace place;
+            place.id = node.value("id").toInteger();
+            place.appId = node.value("app_id").toString().toStdString();
+            place.focused = node.value("focused").toBool();
+            place.client = core::Rect::FromPointSize(
+                {(rect.value("x").toInt() + inner.value("x").toInt()) * scale,
+                 (rect.value("y").toInt() + inner.value("y").toInt()) * scale},
+                {inner.value("width").toInt() * scale, inner.value("height").toInt() * scale});
+            found.push_back(place);
+        }
+        for (const char* children : {"nodes", "floating_nodes"})
+            for (const QJsonValue child : node.value(children).toArray()) walk(child.toObject());
+    };
+    walk(document.object());
+    return found;
+}
+
+}  // namespace e2e

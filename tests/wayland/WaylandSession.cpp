@@ -1,0 +1,198 @@
+#include "WaylandSession.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+constexpr core::Point kEditCentre{88 + 60, 8 + 10};
+
+std::string MakeScratchDirectory() {
+    char path[] = "/tmp/pixelmoth-wayland-XXXXXX";
+    if (mkdtemp(path) == nullptr) throw std::runtime_error("cannot make a scratch directory");
+    return path;
+}
+
+void WriteStandInOpener(const std::string& directory, const std::string& record) {
+    const std::string path = directory + "/xdg-open";
+    {
+        std::ofstream script(path);
+        script << "#!/bin/sh\nprintf '%s:%s\\n' \"$#\" \"$1\" >> '" << record << "'\n";
+    }
+    chmod(path.c_str(), 0755);
+}
+
+}  // namespace
+
+WaylandSession::WaylandSession(SwayDesktop::Options options)
+    : desktop_(std::make_unique<SwayDesktop>(options)), scratch_(MakeScratchDirectory()) {
+    pointer_ = std::make_unique<PointerDevice>(desktop_->ClientEnvironment(), desktop_->ScreenSize());
+    ParkPointer();
+    WriteStandInOpener(scratch_, OpenerRecord());
+}
+
+WaylandSession::~WaylandSession() {
+    program_.reset();
+    pointer_.reset();
+    desktop_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
+}
+
+core::Point WaylandSession::RestingPlace() const {
+    const core::Size screen = desktop_->ScreenSize();
+    return {screen.width - 1, screen.height - 1};
+}
+
+void WaylandSession::ParkPointer() { pointer_->MoveTo(RestingPlace()); }
+
+void WaylandSession::Start(const Environment& extra) {
+    Environment environment = desktop_->ClientEnvironment();
+    const char* path = std::getenv("PATH");
+    environment["PATH"] = scratch_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+    environment["XDG_RUNTIME_DIR"] = scratch_;
+    for (const auto& [name, value] : extra) environment[name] = value;
+    program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        if (!desktop_->FindWindows(kTitle).empty()) return;
+        if (program_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("the program ended at start-up");
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window did not appear");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int WaylandSession::Close() {
+    if (!program_) return -1;
+    try {
+        desktop_->Command({"[con_id=" + std::to_string(Window().id) + "]", "kill"});
+    } catch (const std::exception&) {
+        return -1;
+    }
+    return program_->WaitFor(kPatience).value_or(-1);
+}
+
+SwayDesktop::WindowPlace WaylandSession::Window() const {
+    // A refresh hides the window for a moment.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        const auto windows = desktop_->FindWindows(kTitle);
+        if (!windows.empty()) return windows.front();
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window is gone");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+core::Point WaylandSession::ToScreen(core::Point client) const {
+    const core::Rect c = Window().client;
+    return {c.left + client.x, c.top + client.y};
+}
+
+void WaylandSession::MoveTo(core::Point client) { pointer_->MoveTo(ToScreen(client)); }
+void WaylandSession::Press(int button) { pointer_->Press(button); }
+void WaylandSession::Release(int button) { pointer_->Release(button); }
+
+void WaylandSession::Pick(core::Point client) {
+    MoveTo(client);
+    Press();
+    Release();
+    ParkPointer();
+}
+
+void WaylandSession::Drag(core::Point from, const std::vector<core::Point>& via, core::Point to) {
+    MoveTo(from);
+    Press();
+    for (core::Point p : via) MoveTo(p);
+    MoveTo(to);
+    Release();
+    ParkPointer();
+}
+
+void WaylandSession::Click(core::Point client) {
+    MoveTo(client);
+    Press();
+    Release();
+}
+
+void WaylandSession::DoubleClick(core::Point client) {
+    MoveTo(client);
+    Press();
+    Release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    Press();
+    Release();
+}
+
+void WaylandSession::Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> command{"wtype"};
+    command.insert(command.end(), keys.begin(), keys.end());
+    if (RunCommand(command, desktop_->ClientEnvironment()).exitCode != 0) throw std::runtime_error("wtype failed");
+}
+
+void WaylandSession::FillClipboard(const std::string& text) {
+    // wl-copy stays behind to serve the clipboard until someone else takes it.
+    Process fill({"wl-copy", text}, desktop_->ClientEnvironment(), Process::Output::Discard);
+    if (fill.WaitFor(std::chrono::seconds(10)) != 0) throw std::runtime_error("wl-copy could not take the clipboard");
+    // Its helper takes the clipboard in its own time; a copy made before that would be lost.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (Clipboard() != text) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("wl-copy did not take the clipboard");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string WaylandSession::Clipboard() const {
+    return RunCommand({"wl-paste", "-n"}, desktop_->ClientEnvironment(), std::chrono::seconds(5)).output;
+}
+
+std::string WaylandSession::CopyWithKeys() {
+    const std::string placeholder = "(nothing copied)";
+    FillClipboard(placeholder);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        // Right after a click into the box, sway 1.7 and Qt 6.4 now and then lose the copy (about
+        // one time in five here); like a user who finds nothing pasted, the keys are pressed again.
+        Keys({"-M", "ctrl", "a", "c", "-m", "ctrl"});
+        const auto retry = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < retry) {
+            const std::string text = Clipboard();
+            if (text != placeholder && !text.empty()) return text;
+            if (std::chrono::steady_clock::now() > deadline) return "(the clipboard kept " + text + ")";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+}
+
+std::string WaylandSession::Readout() {
+    Click(kEditCentre);
+    ParkPointer();
+    return CopyWithKeys();
+}
+
+std::string WaylandSession::WaitForScreen(
+    const std::function<std::string(const Picture&, core::Point clientOrigin)>& check, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const std::string complaint = check(desktop_->Screenshot(), Window().client.TopLeft());
+        if (complaint.empty() || std::chrono::steady_clock::now() > deadline) return complaint;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::string WaylandSession::WaitForPictureArea(const ExpectedWindow& expected, core::Point zoomOrigin,
+                                               std::chrono::milliseconds patience) {
+    const Picture area = expected.PictureArea(zoomOrigin);
+    return WaitForScreen([&](const Picture& shot, core::Point origin) {
+        return CompareArea(shot, origin, area, expected.Area());
+    }, patience);
+}
+
+}  // namespace e2e

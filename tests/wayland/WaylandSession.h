@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ExpectedWindow.h"
+#include "Picture.h"
+#include "PointerDevice.h"
+#include "Process.h"
+#include "SwayDesktop.h"
+
+namespace e2e {
+
+// The real program on a private headless sway, and the ways a user reaches it: a pointer,
+// keys (wtype), the clipboard (wl-clipboard) and the screen (grim). Positions are device pixels,
+// in client coordinates of the picker's window unless said otherwise.
+class WaylandSession {
+public:
+    static constexpr const char* kTitle = "Pixelmoth";
+    static constexpr auto kPatience = std::chrono::seconds(10);
+
+    explicit WaylandSession(SwayDesktop::Options options);
+    ~WaylandSession();
+
+    SwayDesktop& Desktop() { return *desktop_; }
+    const std::string& Scratch() const { return scratch_; }
+    // Where the stand-in URL opener records its calls, one a line: argument count, colon, first.
+    std::string OpenerRecord() const { return scratch_ + "/opened"; }
+
+    // The pointer's resting place, in the output's last column and row: the compositor draws the
+    // pointer into every screen picture, and the preview never reads that column.
+    core::Point RestingPlace() const;
+    void ParkPointer();
+
+    // Starts the program with `environment` on top of the desktop's and waits until its window
+    // is on the screen.
+    void Start(const Environment& extra = {});
+    // Asks the window to close as its close box does; the exit code, or -1 if it is still running.
+    int Close();
+    Process& Program() { return *program_; }
+
+    SwayDesktop::WindowPlace Window() const;
+    core::Point ToScreen(core::Point client) const;
+
+    void MoveTo(core::Point client);
+    void Press(int button = 1);
+    void Release(int button = 1);
+    void Pick(core::Point client);
+    void Drag(core::Point from, const std::vector<core::Point>& via, core::Point to);
+    void Click(core::Point client);
+    void DoubleClick(core::Point client);
+    // A key with modifiers, as wtype takes them: {"-M", "ctrl", "a", "-m", "ctrl"}.
+    void Keys(const std::vector<std::string>& keys);
+
+    void FillClipboard(const std::string& text);
+    std::string Clipboard() const;
+    // Selects all of the focused control's text and copies it with the keyboard.
+    std::string CopyWithKeys();
+    // Clicks into the edit box, then copies its text.
+    std::string Readout();
+
+    // Takes screenshots until `check` returns an empty string; the last complaint otherwise.
+    std::string WaitForScreen(const std::function<std::string(const Picture&, core::Point clientOrigin)>& check,
+                              std::chrono::milliseconds patience = kPatience);
+    // Waits until the picture area shows `expected` with the magnifier window at `zoomOrigin`.
+    std::string WaitForPictureArea(const ExpectedWindow& expected, core::Point zoomOrigin,
+                                   std::chrono::milliseconds patience = kPatience);
+
+private:
+    std::unique_ptr<SwayDesktop> desktop_;
+    std::unique_ptr<PointerDevice> pointer_;
+    std::string scratch_;
+    std::unique_ptr<Process> program_;
+};
+
+}  // namespace e2e
