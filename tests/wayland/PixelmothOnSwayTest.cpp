@@ -165,25 +165,34 @@ TEST_P(PixelmothOnSway, RefreshShowsTheNewScreenWithoutTheWindow) {
     session_->Pick(pick);
     const std::string readout = session_->Readout();
     ASSERT_EQ(readout, SnapshotColor(pick));
-    // A click gives the button the focus (and refreshes once, with the pointer on the button in
-    // the picture); the refresh that counts comes from the keyboard, with the pointer parked out
-    // of the capture.
+
+    const Picture next = PatternPicture(GetParam().mode.width, GetParam().mode.height, 2);
+    session_->Desktop().SetPicture(next, session_->Window().client.United(Resting()));
+    const core::Point button = session_->ToScreen(kButtonCentre);
     session_->Click(kButtonCentre);
+    // Well after the refresh, so that the pointer is on the button while the capture is taken and
+    // out of the screenshots that follow.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     session_->ParkPointer();
 
-    Picture next = PatternPicture(GetParam().mode.width, GetParam().mode.height, 2);
-    session_->Desktop().SetPicture(next, session_->Window().client.United(Resting()));
-    next = AsShown(next);
     // The new snapshot holds no trace of the window, which was hidden while it was taken; the
-    // magnifier shows the new screen at the old place, and the box keeps the last readout. A
-    // key press now and then gets lost between wtype and the toolkit; a second refresh over the
-    // same screen gives the same picture, so the space bar is pressed again until it shows.
+    // magnifier shows the new screen at the old place, and the box keeps the last readout. The
+    // pointer stays on the button through the refresh and the compositor draws it into the
+    // capture: the preview pixels whose blocks it may touch are left out, every other pixel of
+    // the picture area must be exact.
+    const std::int32_t s = GetParam().scale;
+    const core::Rect pointer = core::Rect::FromLTRB(button.x - 4 * s, button.y - 4 * s, button.x + 32 * s, button.y + 32 * s);
+    const core::Rect skipped = core::Rect::FromLTRB(pointer.left / 3 - 1, 40 + pointer.top / 3 - 1, pointer.right / 3 + 1,
+                                                    40 + pointer.bottom / 3 + 1);
     const ExpectedWindow refreshed(next);
-    std::string complaint = "the space bar was never pressed";
-    for (int attempt = 0; attempt < 4 && !complaint.empty(); ++attempt) {
-        session_->Keys({"-k", "space"});
-        complaint = session_->WaitForPictureArea(refreshed, ZoomOriginFor(pick), std::chrono::seconds(3));
-    }
+    const Picture area = refreshed.PictureArea(ZoomOriginFor(pick));
+    const std::string complaint = session_->WaitForScreen([&](const Picture& shot, core::Point origin) {
+        Picture shown = area;
+        for (std::int32_t y = skipped.top; y < skipped.bottom; ++y)
+            for (std::int32_t x = skipped.left; x < skipped.right; ++x)
+                if (x >= 0 && y >= 0 && x < shown.width && y < shown.height) shown.Set(x, y, shot.At(origin.x + x, origin.y + y));
+        return CompareArea(shot, origin, shown, refreshed.Area());
+    });
     EXPECT_EQ(complaint, "");
     EXPECT_EQ(session_->Readout(), readout);
 }
