@@ -132,7 +132,9 @@ std::string SwayDesktop::XWaylandDisplay() {
     const std::string file = runtime_ + "/xwayland-display";
     std::remove(file.c_str());
     // XWayland starts with the compositor; its display is what it gives the programs it starts.
-    Command({"exec", "echo $DISPLAY > " + file});
+    // It lets in only its own user; the programs under test are let in too.
+    Command({"exec", "xhost +si:localuser:" + std::string(getpwuid(geteuid())->pw_name) +
+                         " >/dev/null 2>&1 || true && echo $DISPLAY > " + file});
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     for (;;) {
         std::ifstream in(file);
