@@ -1,0 +1,39 @@
+// Screen capture of the primary output of the Wayland compositor at $WAYLAND_DISPLAY through the
+// wlroots screen copy, into the reused shared-memory buffer and row by row into a snapshot. The
+// compositor must offer the screen copy (sway, Hyprland, river, Wayfire); otherwise the benchmark
+// reports an error. For a headless sway as the tests start it, see docs/performance.md.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ImageView.h"
+#include "platform/qt/wayland/WaylandScreenCopy.h"
+
+namespace {
+
+void BM_CaptureScreenWayland(benchmark::State& state) {
+    std::string whyNot;
+    auto copy = qtdesktop::wayland::WaylandScreenCopy::Connect(whyNot);
+    if (!copy) {
+        state.SkipWithError(("no Wayland screen copy: " + whyNot).c_str());
+        return;
+    }
+    const auto width = static_cast<std::int32_t>(state.range(0));
+    const auto height = static_cast<std::int32_t>(state.range(1));
+    std::vector<std::uint32_t> snapshot(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFFFFFFFFu);
+    const core::ImageView view(snapshot.data(), width, height, core::RowOrder::TopDown);
+    // The first capture makes the shared buffer; it is not counted.
+    copy->Capture(view);
+    for (auto _ : state) {
+        copy->Capture(view);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The snapshot's size is the output's: give the one being measured.
+BENCHMARK(BM_CaptureScreenWayland)->Args({1024, 768})->Args({2048, 1536})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
