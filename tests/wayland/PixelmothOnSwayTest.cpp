@@ -28,6 +28,9 @@ struct OutputCase {
     int scale;
 };
 
+// What ctest lists after each case's name.
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
