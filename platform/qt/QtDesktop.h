@@ -6,7 +6,7 @@
 
 namespace qtdesktop {
 
-// The real desktop: X11 through Qt 6 Widgets on the xcb platform, in device pixels. The class
+// The real desktop: X11 or Wayland through Qt 6 Widgets, in device pixels. The class
 // library draws everything in memory; this backend shows each form's surface in a top-level
 // window, hosts the native edit boxes and buttons, delivers input, captures the primary display,
 // shows message boxes and hands links to the desktop's opener.
@@ -19,7 +19,7 @@ public:
 
     // Builds the toolkit's application object, one per process. Before that it turns the
     // toolkit's high-DPI scaling off, so one window pixel is one screen pixel, and chooses the
-    // xcb platform unless the environment names another.
+    // wayland platform in a Wayland session and xcb otherwise, unless the environment names one.
     explicit QtDesktop(CaptureMethod capture = CaptureMethod::Fastest);
     ~QtDesktop() override;
     QtDesktop(const QtDesktop&) = delete;

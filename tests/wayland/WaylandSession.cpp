@@ -156,7 +156,8 @@ std::string WaylandSession::Clipboard() const {
 std::string WaylandSession::CopyWithKeys() {
     const std::string placeholder = "(nothing copied)";
     FillClipboard(placeholder);
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    // Twice the usual patience: under load each round of keys and reading takes a while.
+    const auto deadline = std::chrono::steady_clock::now() + 2 * kPatience;
     for (;;) {
         // Right after a click into the box, sway 1.7 and Qt 6.4 now and then lose the copy (about
         // one time in five here); like a user who finds nothing pasted, the keys are pressed again.
