@@ -12,11 +12,28 @@
 namespace e2e {
 namespace {
 
-TEST(PixelmothThroughXWayland, SaysItCannotReadTheScreenInsteadOfShowingBlack) {
+struct XWaylandCase {
+    const char* name;
+    bool asksForX11;  // QT_QPA_PLATFORM=xcb without a Wayland display; otherwise one that is gone
+};
+
+void PrintTo(const XWaylandCase& c, std::ostream* os) { *os << c.name; }
+
+class PixelmothThroughXWayland : public ::testing::TestWithParam<XWaylandCase> {};
+
+TEST_P(PixelmothThroughXWayland, SaysItCannotReadTheScreenInsteadOfShowingBlack) {
     WaylandSession session(SwayDesktop::Options{{1024, 768}, 1, true});
     session.Desktop().SetPicture(PatternPicture(1024, 768, 5), core::Rect::FromLTRB(1000, 740, 1024, 768));
-    // The user asks for X11 and the program has no Wayland display of its own to turn to.
-    session.Start({{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", session.Desktop().XWaylandDisplay()}, {"WAYLAND_DISPLAY", ""}});
+    Environment environment{{"DISPLAY", session.Desktop().XWaylandDisplay()}};
+    if (GetParam().asksForX11) {
+        // The user asks for X11, and there is no Wayland display to turn to.
+        environment["QT_QPA_PLATFORM"] = "xcb";
+        environment["WAYLAND_DISPLAY"] = "";
+    } else {
+        // The Wayland display named is not there: the program falls back to X11 by itself.
+        environment["WAYLAND_DISPLAY"] = session.Desktop().RuntimeDirectory() + "/wayland-gone";
+    }
+    session.Start(environment);
 
     // The capture fails while the window is made, so the first window is the message box; the
     // main window, sized from the screen, comes once it is dismissed. (Its text, checked by eye
@@ -27,10 +44,16 @@ TEST(PixelmothThroughXWayland, SaysItCannotReadTheScreenInsteadOfShowingBlack) {
     const core::Size main{1024 / 3 + 10 + 768 / 3, 768 / 3 + 80};
     EXPECT_NE(box.client.GetSize(), main) << "the message box, not the main window, shows first";
 
-    session.Keys({"-k", "Return"});
-    const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
-    while (session.Window().client.GetSize() != main && std::chrono::steady_clock::now() < deadline)
+    // A key now and then gets lost between wtype and XWayland; Return is pressed until the box goes.
+    const auto deadline = std::chrono::steady_clock::now() + 2 * WaylandSession::kPatience;
+    for (auto next = std::chrono::steady_clock::now();
+         session.Window().client.GetSize() != main && std::chrono::steady_clock::now() < deadline;) {
+        if (std::chrono::steady_clock::now() >= next && session.Window().client.GetSize() == box.client.GetSize()) {
+            session.Keys({"-k", "Return"});
+            next = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_EQ(session.Window().client.GetSize(), main);
     // The images stay as they were made, white: nothing black passes for the screen.
     const core::Rect preview = core::Rect::FromLTRB(0, 40, 1024 / 3, 40 + 768 / 3);
@@ -41,6 +64,10 @@ TEST(PixelmothThroughXWayland, SaysItCannotReadTheScreenInsteadOfShowingBlack) {
     }), "");
     EXPECT_EQ(session.Close(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, PixelmothThroughXWayland,
+                         ::testing::Values(XWaylandCase{"X11AskedFor", true}, XWaylandCase{"WaylandUnreachable", false}),
+                         [](const ::testing::TestParamInfo<XWaylandCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
