@@ -36,8 +36,8 @@ passwd* CompositorUser() {
 }
 
 std::string MakeRuntimeDirectory() {
-    char path[] = "/tmp/pixelmoth-sway-XXXXXX";
-    if (mkdtemp(path) == nullptr) throw std::runtime_error("cannot make a runtime directory");
+    std::string path = (std::filesystem::temp_directory_path() / "pixelmoth-sway-XXXXXX").string();
+    if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("cannot make a runtime directory");
     return path;
 }
 

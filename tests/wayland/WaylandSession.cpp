@@ -16,8 +16,8 @@ namespace {
 constexpr core::Point kEditCentre{88 + 60, 8 + 10};
 
 std::string MakeScratchDirectory() {
-    char path[] = "/tmp/pixelmoth-wayland-XXXXXX";
-    if (mkdtemp(path) == nullptr) throw std::runtime_error("cannot make a scratch directory");
+    std::string path = (std::filesystem::temp_directory_path() / "pixelmoth-wayland-XXXXXX").string();
+    if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
     return path;
 }
 
