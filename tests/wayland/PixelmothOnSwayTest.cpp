@@ -286,5 +286,23 @@ INSTANTIATE_TEST_SUITE_P(Outputs, PixelmothOnSway,
                                            OutputCase{"Scale2At2048x1536", {2048, 1536}, 2}),
                          [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
+// With a second output at the layout's origin, announced after the first, the picker sizes
+// itself from that one and captures it alone, whichever output the compositor shows it on.
+TEST(PixelmothWithTwoOutputs, WorksOnTheOutputAtTheLayoutOrigin) {
+    SwayDesktop::Options options{{1024, 768}, 1, false};
+    options.secondOutput = {800, 600};
+    WaylandSession session(options);
+    const Picture primary = PatternPicture(800, 600, 7);
+    session.Desktop().SetPicture(primary);
+    const ExpectedWindow expected(primary);
+    session.Start();
+    EXPECT_EQ(session.Window().client.GetSize(), core::Size(800 / 3 + 10 + 600 / 3, 600 / 3 + 80));
+    EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
+    const core::Point pick{expected.PreviewWidth() - 2, 40 + expected.PreviewHeight() / 2};
+    session.Pick(pick);
+    EXPECT_EQ(session.Readout(), HexColor(expected.SnapshotPixel({3 * pick.x, 3 * (pick.y - 40)})));
+    EXPECT_EQ(session.Close(), 0);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <filesystem>
@@ -106,6 +107,29 @@ SwayDesktop::SwayDesktop(Options options) : options_(options), runtime_(MakeRunt
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("sway did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (options.secondOutput.width > 0) AddSecondOutput();
+}
+
+void SwayDesktop::AddSecondOutput() {
+    Command({"create_output"});
+    // Its name is the compositor's choice: whichever output is not the first.
+    const QJsonDocument outputs = QJsonDocument::fromJson(QByteArray::fromStdString(Command({"-t", "get_outputs"})));
+    for (const QJsonValue output : outputs.array()) {
+        const std::string name = output.toObject().value("name").toString().toStdString();
+        if (name != "HEADLESS-1") pictureOutput_ = name;
+    }
+    if (pictureOutput_ == "HEADLESS-1") throw std::runtime_error("sway made no second output");
+    const core::Size second = options_.secondOutput;
+    Command({"output", pictureOutput_, "mode", std::to_string(second.width) + "x" + std::to_string(second.height),
+             "position", "0", "0"});
+    Command({"output", "HEADLESS-1", "position", std::to_string(second.width), "0"});
+}
+
+core::Size SwayDesktop::LayoutSize() const {
+    const core::Size second = options_.secondOutput;
+    const core::Size first{options_.mode.width / options_.scale, options_.mode.height / options_.scale};
+    if (second.width <= 0) return options_.mode;
+    return {second.width + first.width, std::max(second.height, first.height)};
 }
 
 SwayDesktop::~SwayDesktop() {
@@ -153,13 +177,13 @@ void SwayDesktop::SetPicture(const Picture& picture, core::Rect covered) {
         for (std::int32_t x = 0; x < picture.width; ++x) image.setPixel(x, y, 0xFF000000u | picture.At(x, y));
     if (!image.save(QString::fromStdString(file), "PNG")) throw std::runtime_error("cannot write " + file);
     chmod(file.c_str(), 0644);
-    Command({"output", "HEADLESS-1", "bg", file, "stretch"});
+    Command({"output", pictureOutput_, "bg", file, "stretch"});
 
     // The picture appears once the compositor's background client has drawn it.
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     std::string complaint;
     for (;;) {
-        const Picture shown = Screenshot();
+        const Picture shown = Screenshot(pictureOutput_);
         complaint.clear();
         if (shown.width != picture.width || shown.height != picture.height) {
             complaint = "the screen is " + std::to_string(shown.width) + " x " + std::to_string(shown.height);
@@ -178,8 +202,11 @@ void SwayDesktop::SetPicture(const Picture& picture, core::Rect covered) {
     }
 }
 
-Picture SwayDesktop::Screenshot() const {
-    const CommandResult shot = RunCommand({"grim", "-t", "ppm", "-"}, ClientEnvironment());
+Picture SwayDesktop::Screenshot(const std::string& output) const {
+    std::vector<std::string> command{"grim", "-t", "ppm"};
+    if (!output.empty()) command.insert(command.end(), {"-o", output});
+    command.push_back("-");
+    const CommandResult shot = RunCommand(command, ClientEnvironment());
     if (shot.exitCode != 0) throw std::runtime_error("grim failed");
     return Picture::FromPpm(shot.output);
 }

@@ -21,6 +21,9 @@ public:
         core::Size mode{1024, 768};  // the output's size in device pixels
         int scale = 1;
         bool xwayland = false;
+        // A second output of this size, made at layout position (0, 0) with the first moved to
+        // its right: it is then the primary one, though announced second. Empty for none.
+        core::Size secondOutput{};
     };
 
     explicit SwayDesktop(Options options);
@@ -31,6 +34,10 @@ public:
     const Options& GetOptions() const { return options_; }
     // Device pixels.
     core::Size ScreenSize() const { return options_.mode; }
+    // The whole layout, all outputs side by side, in device pixels.
+    core::Size LayoutSize() const;
+    // The name of the output that has the picture SetPicture sets.
+    const std::string& PictureOutput() const { return pictureOutput_; }
     // Where the compositor's sockets and the program's scratch files live; readable by all.
     const std::string& RuntimeDirectory() const { return runtime_; }
     // WAYLAND_DISPLAY (an absolute path) and nothing of the developer's own session.
@@ -40,11 +47,12 @@ public:
 
     // Runs swaymsg with `arguments`; throws when it fails.
     std::string Command(const std::vector<std::string>& arguments) const;
-    // Sets the output's picture and reads it back; throws unless the screen shows it pixel for
-    // pixel outside `covered` (device pixels), where a window or the pointer may lie.
+    // Sets the picture of the primary output (the second one where there are two) and reads it
+    // back; throws unless it shows the picture pixel for pixel outside `covered` (device pixels
+    // of that output), where a window or the pointer may lie.
     void SetPicture(const Picture& picture, core::Rect covered = {});
-    // What the output shows now, in device pixels, as grim reads it.
-    Picture Screenshot() const;
+    // What the whole layout shows now, in device pixels, as grim reads it; or one output only.
+    Picture Screenshot(const std::string& output = {}) const;
 
     struct WindowPlace {
         long id = 0;
@@ -56,11 +64,14 @@ public:
     std::vector<WindowPlace> FindWindows(const std::string& title) const;
 
 private:
+    void AddSecondOutput();
+
     Options options_;
     std::string runtime_;
     std::string waylandSocket_;
     std::string ipcSocket_;
     std::unique_ptr<Process> compositor_;
+    std::string pictureOutput_ = "HEADLESS-1";
     int pictureCount_ = 0;
 };
 

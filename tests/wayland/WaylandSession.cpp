@@ -34,7 +34,7 @@ void WriteStandInOpener(const std::string& directory, const std::string& record)
 
 WaylandSession::WaylandSession(SwayDesktop::Options options)
     : desktop_(std::make_unique<SwayDesktop>(options)), scratch_(MakeScratchDirectory()) {
-    pointer_ = std::make_unique<PointerDevice>(desktop_->ClientEnvironment(), desktop_->ScreenSize());
+    pointer_ = std::make_unique<PointerDevice>(desktop_->ClientEnvironment(), desktop_->LayoutSize());
     ParkPointer();
     WriteStandInOpener(scratch_, OpenerRecord());
 }
@@ -48,8 +48,8 @@ WaylandSession::~WaylandSession() {
 }
 
 core::Point WaylandSession::RestingPlace() const {
-    const core::Size screen = desktop_->ScreenSize();
-    return {screen.width - 1, screen.height - 1};
+    const core::Size layout = desktop_->LayoutSize();
+    return {layout.width - 1, layout.height - 1};
 }
 
 void WaylandSession::ParkPointer() { pointer_->MoveTo(RestingPlace()); }

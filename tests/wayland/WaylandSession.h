@@ -30,8 +30,8 @@ public:
     // Where the stand-in URL opener records its calls, one a line: argument count, colon, first.
     std::string OpenerRecord() const { return scratch_ + "/opened"; }
 
-    // The pointer's resting place, in the output's last column and row: the compositor draws the
-    // pointer into every screen picture, and the preview never reads that column.
+    // The pointer's resting place, at the layout's bottom-right corner: the compositor draws the
+    // pointer into every screen picture, and the preview reads little of that corner.
     core::Point RestingPlace() const;
     void ParkPointer();
 
