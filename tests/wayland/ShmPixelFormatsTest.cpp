@@ -55,6 +55,34 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"XBGR2101010", FourCc("XB30"), {0x00, 0x00, 0xF0, 0x3F}, 0x0000FF}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
+// A 3 x 4 buffer with a gap after each row, copied onto a 5 x 3 snapshot: the buffer's rows in
+// order, or bottom row first when the compositor flags it as inverted; what lies beyond the
+// buffer (columns 3 and 4) keeps its value, and the buffer's last row has no room.
+TEST(CopyBuffer, CopiesRowByRowUprightOrInverted) {
+    constexpr core::Size kBuffer{3, 4};
+    constexpr std::ptrdiff_t kStride = 3 * 4 + 8;
+    std::vector<std::uint8_t> memory(kStride * kBuffer.height, 0xEE);
+    auto word = [](std::int32_t x, std::int32_t y) { return static_cast<std::uint32_t>(0x100000 * (y + 1) + 0x10 * (x + 1)); };
+    for (std::int32_t y = 0; y < kBuffer.height; ++y)
+        for (std::int32_t x = 0; x < kBuffer.width; ++x) {
+            const std::uint32_t w = word(x, y);
+            for (int b = 0; b < 4; ++b) memory[y * kStride + x * 4 + b] = static_cast<std::uint8_t>(w >> (8 * b));
+        }
+    const auto layout = ShmFormatLayout(1);
+    ASSERT_TRUE(layout.has_value());
+    for (const bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted ? "inverted" : "upright");
+        std::vector<std::uint32_t> snapshot(5 * 3, 0x00FFFFFF);
+        CopyBuffer(memory.data(), kStride, kBuffer, inverted, *layout,
+                   core::ImageView(snapshot.data(), 5, 3, core::RowOrder::TopDown));
+        for (std::int32_t y = 0; y < 3; ++y)
+            for (std::int32_t x = 0; x < 5; ++x) {
+                const std::uint32_t expected = x < 3 ? word(x, inverted ? kBuffer.height - 1 - y : y) : 0x00FFFFFF;
+                EXPECT_EQ(snapshot[y * 5 + x] & 0x00FFFFFF, expected) << "at " << x << ", " << y;
+            }
+    }
+}
+
 TEST(ShmPixelFormatsUnknown, PlanarAndIndexedFormatsAreRefused) {
     EXPECT_FALSE(ShmFormatLayout(FourCc("NV12")).has_value());
     EXPECT_FALSE(ShmFormatLayout(FourCc("C8  ")).has_value());

@@ -1,5 +1,7 @@
 #include "platform/qt/wayland/ShmPixelFormats.h"
 
+#include <algorithm>
+
 namespace qtdesktop::wayland {
 
 namespace {
@@ -47,6 +49,16 @@ std::optional<PixelLayout> ShmFormatLayout(std::uint32_t format) {
     for (const FormatMasks& f : kFormats)
         if (f.format == format) return PixelLayout(f.bitsPerPixel, false, f.red, f.green, f.blue);
     return std::nullopt;
+}
+
+void CopyBuffer(const std::uint8_t* memory, std::ptrdiff_t stride, core::Size size, bool yInverted,
+                const PixelLayout& layout, core::ImageView destination) {
+    const std::int32_t width = std::min(size.width, destination.Width());
+    const std::int32_t height = std::min(size.height, destination.Height());
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::int32_t row = yInverted ? size.height - 1 - y : y;
+        layout.DecodeRow(memory + static_cast<std::ptrdiff_t>(row) * stride, width, destination.Row(y));
+    }
 }
 
 }  // namespace qtdesktop::wayland

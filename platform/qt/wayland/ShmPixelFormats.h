@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+
+#include "core/Geometry.h"
+#include "core/ImageView.h"
 
 #include "platform/qt/PixelLayout.h"
 
@@ -11,5 +15,11 @@ namespace qtdesktop::wayland {
 // formats every compositor offers (ARGB8888, XRGB8888) and the other packed RGB formats of 16,
 // 24 and 32 bits a compositor may offer instead. Nothing for planar, indexed or float formats.
 std::optional<PixelLayout> ShmFormatLayout(std::uint32_t format);
+
+// Copies a buffer of `size` pixels in `layout`, rows `stride` bytes apart, onto `destination`
+// from its top-left corner, row by row; with `yInverted` the buffer's last row is the picture's
+// top row. Pixels of `destination` beyond the buffer keep their value.
+void CopyBuffer(const std::uint8_t* memory, std::ptrdiff_t stride, core::Size size, bool yInverted,
+                const PixelLayout& layout, core::ImageView destination);
 
 }  // namespace qtdesktop::wayland

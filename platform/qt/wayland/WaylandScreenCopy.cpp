@@ -290,13 +290,8 @@ void WaylandScreenCopy::Capture(core::ImageView destination) {
     if (!DispatchUntil([&] { return frame.ready || frame.failed; }, kFrameTimeout) || !frame.ready)
         throw Exception("The Wayland compositor did not copy the screen.");
 
-    const std::int32_t width = std::min(frame.size.width, destination.Width());
-    const std::int32_t height = std::min(frame.size.height, destination.Height());
-    const auto* memory = static_cast<const std::uint8_t*>(buffer_->memory);
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::int32_t row = frame.yInverted ? frame.size.height - 1 - y : y;
-        layout->DecodeRow(memory + static_cast<std::ptrdiff_t>(row) * frame.stride, width, destination.Row(y));
-    }
+    CopyBuffer(static_cast<const std::uint8_t*>(buffer_->memory), frame.stride, frame.size, frame.yInverted, *layout,
+               destination);
 }
 
 }  // namespace qtdesktop::wayland
