@@ -102,7 +102,9 @@ public:
     virtual void SetVisible(WindowId window, bool visible) = 0;
     virtual void SetCaption(WindowId window, const std::string& caption) = 0;
     // The library's retained client surface changed inside `area` (client coordinates); show it.
-    // `surface` stays valid and unchanged in size until the next ResizeSurface or DestroyTopLevel.
+    // `surface` stays valid and unchanged in size until the next Present or DestroyTopLevel, so a
+    // backend may show it from there without a copy; a replaced surface is presented (with an
+    // empty area if nothing needs showing yet) before the old one is freed.
     virtual void Present(WindowId window, core::ImageView surface, core::Rect area) = 0;
     virtual void SetPointerShape(WindowId window, TCursor cursor) = 0;
 

@@ -81,14 +81,19 @@ void TCustomForm::UpdateClientSize() {
     if (platform::HasCurrentBackend()) f = platform::CurrentBackend().GetFrameInsets(window_);
     core::Size size{std::max(0, Width() - f.left - f.right), std::max(0, Height() - f.top - f.bottom)};
     if (size == clientSize_) return;
+    const std::size_t count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+    PixelBuffer replaced(count);
+    std::fill_n(replaced.Data(), count, ColorToPixel(Color()).bits);
+    std::swap(surface_, replaced);
     clientSize_ = size;
-    surface_.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
-                    ColorToPixel(Color()).bits);
+    // The backend may show the surface straight from its memory: it learns of the new one before
+    // the old one goes.
+    if (window_ != 0) platform::CurrentBackend().Present(window_, SurfaceView(), {});
     invalid_ = ClientRect();
 }
 
 core::ImageView TCustomForm::SurfaceView() {
-    return core::ImageView(surface_.data(), clientSize_.width, clientSize_.height, core::RowOrder::TopDown);
+    return core::ImageView(surface_.Data(), clientSize_.width, clientSize_.height, core::RowOrder::TopDown);
 }
 
 void TCustomForm::CreateWindowHandle() {

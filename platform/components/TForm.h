@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include "platform/components/TWinControl.h"
+#include "platform/graphics/PixelBuffer.h"
 
 class TCanvas;
 class TIcon;
@@ -123,7 +124,7 @@ private:
     std::map<std::string, std::function<void(TComponent&)>, std::less<>> fields_;
     platform::WindowId window_ = 0;
     core::Size clientSize_;
-    std::vector<std::uint32_t> surface_;
+    PixelBuffer surface_;
     std::unique_ptr<FormDC> dc_;
     std::unique_ptr<TCanvas> canvas_;
     std::unique_ptr<TIcon> icon_;

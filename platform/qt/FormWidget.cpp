@@ -50,19 +50,22 @@ FormWidget::FormWidget(platform::WindowEvents& events, const platform::WindowSty
 void FormWidget::AdoptChild(QWidget* child) { child->installEventFilter(this); }
 
 void FormWidget::Present(core::ImageView surface, core::Rect area) {
-    if (shown_.width() != surface.Width() || shown_.height() != surface.Height()) {
-        shown_ = QImage(std::max(surface.Width(), 1), std::max(surface.Height(), 1), QImage::Format_RGB32);
-        shown_.fill(kUnpaintedColor);
+    // Shown straight from the library's surface, which stays put until it presents another one,
+    // so no second copy of the window's pixels is kept. The surface's fourth bytes are no colour;
+    // the 24-bit window ignores them.
+    const auto* top = reinterpret_cast<const uchar*>(surface.IsEmpty() ? nullptr : surface.Row(0));
+    if (shown_.constBits() != top || shown_.width() != surface.Width() || shown_.height() != surface.Height()) {
+        if (surface.IsEmpty() || surface.RowStride() <= 0) {
+            shown_ = QImage(1, 1, QImage::Format_RGB32);
+            shown_.fill(kUnpaintedColor);
+        } else {
+            shown_ = QImage(top, surface.Width(), surface.Height(),
+                            static_cast<qsizetype>(surface.RowStride() * sizeof(std::uint32_t)), QImage::Format_RGB32);
+        }
         area = surface.Bounds();
     }
     area = area.Intersected(surface.Bounds());
     if (area.IsEmpty()) return;
-    // The fourth byte of a pixel word is no colour; the toolkit's format wants it opaque.
-    for (std::int32_t y = area.top; y < area.bottom; ++y) {
-        const std::uint32_t* from = surface.Row(y) + area.left;
-        auto* to = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y)) + area.left;
-        for (std::int32_t x = 0; x < area.Width(); ++x) to[x] = from[x] | 0xFF000000u;
-    }
     update(QRect(area.left, area.top, area.Width(), area.Height()));
 }
 

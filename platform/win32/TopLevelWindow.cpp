@@ -264,13 +264,13 @@ void TopLevelWindow::EndCapture() {
 }
 
 void TopLevelWindow::Present(core::ImageView surface, core::Rect area) {
-    if (surface.IsEmpty()) return;
+    // The window keeps its own copy, so a surface presented with nothing to show changes nothing.
+    area = area.Intersected(surface.Bounds());
+    if (surface.IsEmpty() || area.IsEmpty()) return;
     if (!image_ || image_->Size() != surface.GetSize()) {
         image_.reset();
         image_ = std::make_unique<DibSection>(surface.GetSize(), core::RowOrder::BottomUp);
     }
-    area = area.Intersected(surface.Bounds());
-    if (area.IsEmpty()) return;
     GdiFlush();
     const auto count = static_cast<std::size_t>(area.Width());
     const core::ImageView image = image_->View();
