@@ -150,6 +150,11 @@ bool ShmScreenCapture::Capture(core::Rect area, core::ImageView destination) {
                                  static_cast<xcb_shm_seg_t>(bands_[band % 2]->info.shmseg), 0);
     };
 
+    // The server packs each band's rows for the width asked for, not the segment's width.
+    const XImage* shape = bands_[0]->image;
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(
+        (width * shape->bits_per_pixel + shape->bitmap_pad - 1) / shape->bitmap_pad * (shape->bitmap_pad / 8));
+
     // The server works on the next band while this side copies the last one.
     std::array<xcb_shm_get_image_cookie_t, 2> pending{};
     pending[0] = request(0);
@@ -167,11 +172,10 @@ bool ShmScreenCapture::Capture(core::Rect area, core::ImageView destination) {
             FinishStreaming();
             return false;
         }
-        const XImage* image = bands_[band % 2]->image;
-        const auto* data = reinterpret_cast<const std::uint8_t*>(image->data);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bands_[band % 2]->image->data);
         const std::int32_t top = band * rows_;
         for (std::int32_t y = 0; y < rowsOf(band); ++y) {
-            const std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+            const std::uint8_t* row = data + y * stride;
             if (layout_.IsPixelWord())
                 StreamWords(reinterpret_cast<const std::uint32_t*>(row), width, destination.Row(top + y));
             else
