@@ -83,7 +83,7 @@ done
 
 # min and median of the numbers on stdin
 stats() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "-"; exit }
-  m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3g / %.3g (n=%d)\n", v[1], m, NR }'; }
+  m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.4g / %.4g (n=%d)\n", v[1], m, NR }'; }
 
 echo "Figures: fastest / median over the runs; ratios within each run. Load: $(cut -d' ' -f1-3 /proc/loadavg)"
 for size in $sizes; do
