@@ -81,18 +81,24 @@ void TCustomForm::UpdateClientSize() {
     if (platform::HasCurrentBackend()) f = platform::CurrentBackend().GetFrameInsets(window_);
     core::Size size{std::max(0, Width() - f.left - f.right), std::max(0, Height() - f.top - f.bottom)};
     if (size == clientSize_) return;
-    const std::size_t count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-    PixelBuffer replaced(count);
-    std::fill_n(replaced.Data(), count, ColorToPixel(Color()).bits);
-    std::swap(surface_, replaced);
     clientSize_ = size;
-    // The backend may show the surface straight from its memory: it learns of the new one before
-    // the old one goes.
-    if (window_ != 0) platform::CurrentBackend().Present(window_, SurfaceView(), {});
+    // Made when first needed: a form sized several times before it draws (the description's size,
+    // then a width, then a height) makes one surface, not one per step.
+    surfaceStale_ = true;
     invalid_ = ClientRect();
 }
 
 core::ImageView TCustomForm::SurfaceView() {
+    if (surfaceStale_) {
+        const std::size_t count = static_cast<std::size_t>(clientSize_.width) * static_cast<std::size_t>(clientSize_.height);
+        PixelBuffer replaced(count);
+        std::fill_n(replaced.Data(), count, ColorToPixel(Color()).bits);
+        std::swap(surface_, replaced);
+        surfaceStale_ = false;
+        // The backend may show the surface straight from its memory: it learns of the new one
+        // before the old one goes.
+        if (window_ != 0) platform::CurrentBackend().Present(window_, SurfaceView(), {});
+    }
     return core::ImageView(surface_.Data(), clientSize_.width, clientSize_.height, core::RowOrder::TopDown);
 }
 

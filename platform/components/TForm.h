@@ -125,6 +125,7 @@ private:
     platform::WindowId window_ = 0;
     core::Size clientSize_;
     PixelBuffer surface_;
+    bool surfaceStale_ = false;  // clientSize_ changed; surface_ still has the old size
     std::unique_ptr<FormDC> dc_;
     std::unique_ptr<TCanvas> canvas_;
     std::unique_ptr<TIcon> icon_;
