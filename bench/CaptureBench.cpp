@@ -1,6 +1,8 @@
-// Screen capture of the primary display on the X server at $DISPLAY, the two ways the desktop
-// backend can take it: shared memory, and the toolkit's grab through the socket. Without a
-// display both report an error and measure nothing. Start Xvfb at the size to measure, e.g.
+// Screen capture of the primary display on the X server at $DISPLAY: the two ways the desktop
+// backend can take it (shared memory, and the toolkit's grab through the socket), the program's
+// own capture into its snapshot, and the floor, XShmGetImage alone into a kept segment. Without
+// a display they report an error and measure nothing. bench/desktop-timings.sh runs them on a
+// private Xvfb; by hand, e.g.
 //   Xvfb :9 -screen 0 1920x1080x24 & DISPLAY=:9 pixelmoth_bench --benchmark_filter=Capture
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,10 @@
 #include <vector>
 
 #include "core/ImageView.h"
+#include "platform/backend/Backend.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/os/WinApi.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/ScreenCapture.h"
 #include "platform/qt/X11Connection.h"
@@ -19,18 +25,18 @@ namespace {
 
 using qtdesktop::ScreenCapture;
 
-struct Display {
+struct Session {
     std::unique_ptr<qtdesktop::X11Connection> connection;
     std::unique_ptr<qtdesktop::QtDesktop> desktop;
 };
 
 // One toolkit application per process, made on first use and deliberately never destroyed: it
 // must not be torn down among the static destructors. Null without a display.
-Display* TheDisplay() {
-    static Display* display = [] {
+Session* TheDisplay() {
+    static Session* display = [] {
         auto connection = qtdesktop::X11Connection::Open();
-        if (!connection) return static_cast<Display*>(nullptr);
-        auto made = std::make_unique<Display>();
+        if (!connection) return static_cast<Session*>(nullptr);
+        auto made = std::make_unique<Session>();
         made->connection = std::move(connection);
         made->desktop = std::make_unique<qtdesktop::QtDesktop>();
         return made.release();
@@ -39,7 +45,7 @@ Display* TheDisplay() {
 }
 
 void BM_CaptureScreen(benchmark::State& state, ScreenCapture::Method method) {
-    Display* display = TheDisplay();
+    Session* display = TheDisplay();
     if (display == nullptr) {
         state.SkipWithError("no X display at $DISPLAY");
         return;
@@ -71,5 +77,34 @@ BENCHMARK_CAPTURE(BM_CaptureScreen, SharedMemory, ScreenCapture::Method::SharedM
 BENCHMARK_CAPTURE(BM_CaptureScreen, ToolkitGrab, ScreenCapture::Method::ToolkitGrab)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The program's capture as the window makes it: the whole screen copied onto the whole snapshot
+// through the desktop's drawing surface.
+void BM_CaptureSnapshot(benchmark::State& state) {
+    Session* display = TheDisplay();
+    if (display == nullptr) {
+        state.SkipWithError("no X display at $DISPLAY");
+        return;
+    }
+    platform::SetCurrentBackend(display->desktop.get());
+    const core::Size size = display->desktop->PrimaryScreenSize();
+    TBitmap snapshot;
+    snapshot.SetSize(size.width, size.height);
+    snapshot.SetPixelFormat(pf32bit);
+    TCanvas desktop;
+    desktop.SetHandle(GetWindowDC(GetDesktopWindow()));
+    const TRect whole = TRect::FromSize(size);
+    // Once before timing, so that first-touch page faults are not counted.
+    snapshot.Canvas().CopyRect(whole, desktop, whole);
+    for (auto _ : state) {
+        snapshot.Canvas().CopyRect(whole, desktop, whole);
+        benchmark::ClobberMemory();
+    }
+    ReleaseDC(GetDesktopWindow(), desktop.Handle());
+    platform::SetCurrentBackend(nullptr);
+    state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height));
+}
+
+BENCHMARK(BM_CaptureSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -143,7 +143,8 @@ void TForm1::FormMouseMove(TObject*, TShiftState, std::int32_t X, std::int32_t Y
 }
 
 void TForm1::BuildPreview() {
-    if (SnapshotBitmap && PreviewBitmap) core::BuildPreview(SnapshotBitmap->View(), PreviewBitmap->View());
+    // The reduction writes every pixel of the preview.
+    if (SnapshotBitmap && PreviewBitmap) core::BuildPreview(SnapshotBitmap->View(), PreviewBitmap->ViewToOverwrite());
 }
 
 void TForm1::UpdateZoom() {

@@ -126,9 +126,9 @@ public:
     virtual void SetVisible(WindowId window, bool visible) = 0;
     virtual void SetCaption(WindowId window, const std::string& caption) = 0;
     // The library's retained client surface changed inside `area` (client coordinates); show it.
-    // `area` is never empty and lies inside the surface; the first call after the surface got a
-    // new size covers all of it. `surface` is valid only during the call: the backend keeps its
-    // own copy of what the window shows.
+    // `area` lies inside the surface and is empty only when the surface is. `surface` stays valid
+    // and unchanged in size until the next Present or DestroyTopLevel, so a backend may show it
+    // from there without a copy; a replaced surface is presented whole before the old one is freed.
     virtual void Present(WindowId window, core::ImageView surface, core::Rect area) = 0;
     virtual void SetPointerShape(WindowId window, TCursor cursor) = 0;
 

@@ -89,13 +89,28 @@ void TCustomForm::UpdateClientSize() {
     core::Size size{std::max(0, Width() - f.left - f.right), std::max(0, Height() - f.top - f.bottom)};
     if (size == clientSize_) return;
     clientSize_ = size;
-    surface_.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
-                    ColorToPixel(Color()).bits);
+    // Made when first needed: a form sized several times before it draws (the description's size,
+    // then a width, then a height) makes one surface, not one per step.
+    surfaceStale_ = true;
     invalid_ = ClientRect();
 }
 
 core::ImageView TCustomForm::SurfaceView() {
-    return core::ImageView(surface_.data(), clientSize_.width, clientSize_.height, core::RowOrder::TopDown);
+    if (surfaceStale_) {
+        const std::size_t count = static_cast<std::size_t>(clientSize_.width) * static_cast<std::size_t>(clientSize_.height);
+        PixelBuffer replaced(count);
+        std::fill_n(replaced.Data(), count, ColorToPixel(Color()).bits);
+        std::swap(surface_, replaced);
+        surfaceStale_ = false;
+        // The backend may show the surface straight from its memory: it is handed the new one,
+        // whole, before the old one goes.
+        if (window_ != 0) {
+            const core::ImageView fresh = SurfaceView();
+            presentedSize_ = fresh.GetSize();
+            platform::CurrentBackend().Present(window_, fresh, fresh.Bounds());
+        }
+    }
+    return core::ImageView(surface_.Data(), clientSize_.width, clientSize_.height, core::RowOrder::TopDown);
 }
 
 void TCustomForm::Present(TRect area) {

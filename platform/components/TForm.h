@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include "platform/components/TWinControl.h"
+#include "platform/graphics/PixelBuffer.h"
 
 class TCanvas;
 class TIcon;
@@ -133,7 +134,8 @@ private:
     platform::WindowId window_ = 0;
     core::Size clientSize_;
     core::Size presentedSize_;
-    std::vector<std::uint32_t> surface_;
+    PixelBuffer surface_;
+    bool surfaceStale_ = false;  // clientSize_ changed; surface_ still has the old size
     std::unique_ptr<FormDC> dc_;
     std::unique_ptr<TCanvas> canvas_;
     std::unique_ptr<TIcon> icon_;

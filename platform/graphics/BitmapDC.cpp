@@ -4,6 +4,8 @@
 
 core::ImageView BitmapDC::Surface() { return bitmap_.View(); }
 
+core::ImageView BitmapDC::SurfaceToOverwrite() { return bitmap_.ViewToOverwrite(); }
+
 core::Rect BitmapDC::ClipRect() { return core::Rect::FromSize({bitmap_.Width(), bitmap_.Height()}); }
 
 bool BitmapDC::IsReadable(core::Point p) { return ClipRect().Contains(p); }

@@ -11,6 +11,7 @@ public:
     explicit BitmapDC(TBitmap& bitmap) : bitmap_(bitmap) {}
 
     core::ImageView Surface() override;
+    core::ImageView SurfaceToOverwrite() override;
     core::Rect ClipRect() override;
     bool IsReadable(core::Point p) override;
 

@@ -12,6 +12,9 @@ public:
 
     // The pixels drawing writes to; empty for a context that cannot be drawn on.
     virtual core::ImageView Surface() = 0;
+    // Surface(), for a drawing call that writes every pixel of it, so that an image nobody has
+    // looked at yet need not be made white first.
+    virtual core::ImageView SurfaceToOverwrite() { return Surface(); }
     // The pixels as the source of a copy, up to date now (the screen context captures here).
     virtual core::ImageView SourcePixels() { return Surface(); }
     // Where drawing may land, in the context's coordinates: the surface, narrowed to the area of
@@ -20,6 +23,11 @@ public:
     // Whether a pixel read at `p` succeeds: inside the drawable area and, on a form, not over one
     // of its native child controls.
     virtual bool IsReadable(core::Point p) = 0;
+    // For a source read anew at every copy (the screen): writes what it holds now straight into
+    // `destination`, pixel for pixel from its top-left corner, when `destination` has exactly its
+    // size, and returns true; false when it cannot, leaving `destination` untouched. So a copy of
+    // the whole screen onto a whole image of its size needs no buffer in between.
+    virtual bool CaptureInto(core::ImageView /*destination*/) { return false; }
     // Drawing changed `area` (already clipped); a window context presents it.
     virtual void Changed(core::Rect /*area*/) {}
 };

@@ -25,6 +25,12 @@ core::ImageView ScreenDC::SourcePixels() {
     return view;
 }
 
+bool ScreenDC::CaptureInto(core::ImageView destination) {
+    if (destination.IsEmpty() || destination.GetSize() != platform::CurrentBackend().PrimaryScreenSize()) return false;
+    platform::CurrentBackend().CaptureScreen(destination);
+    return true;
+}
+
 core::Rect ScreenDC::ClipRect() { return core::Rect::FromSize(platform::CurrentBackend().PrimaryScreenSize()); }
 
 bool ScreenDC::IsReadable(core::Point p) { return ClipRect().Contains(p); }

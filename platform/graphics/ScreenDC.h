@@ -13,8 +13,11 @@ public:
     // Empty, so drawing onto the screen draws nothing.
     core::ImageView Surface() override { return {}; }
     // Captures the primary display into a buffer kept for the next capture while the screen size
-    // stays the same. The view is valid until the next capture.
+    // stays the same. The view is valid until the next capture. Only copies that are not one
+    // whole capture (a part of the screen, a stretch, a pixel read) need this buffer.
     core::ImageView SourcePixels() override;
+    // One capture straight into `destination` when it has the primary display's size now.
+    bool CaptureInto(core::ImageView destination) override;
     // The primary display, at its size now.
     core::Rect ClipRect() override;
     bool IsReadable(core::Point p) override;

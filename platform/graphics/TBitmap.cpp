@@ -21,27 +21,33 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
 
     const std::int64_t count = std::int64_t{width} * height;
     if (count > MaxPixels) RaiseOutOfMemory(width, height);
-    std::unique_ptr<std::uint32_t[]> pixels;
+    PixelBuffer pixels;
     if (count > 0) {
         try {
-            pixels = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(count));
+            pixels = PixelBuffer(static_cast<std::size_t>(count));
         } catch (const std::bad_alloc&) {
             RaiseOutOfMemory(width, height);
         }
-        std::fill_n(pixels.get(), count, BlankPixel);
     }
 
-    const core::ImageView from = View();
-    const core::ImageView to(pixels.get(), width, height, core::RowOrder::BottomUp);
-    const std::int32_t keptColumns = std::min(from.Width(), to.Width());
-    const std::int32_t keptRows = std::min(from.Height(), to.Height());
-    for (std::int32_t y = 0; y < keptRows; ++y) {
-        std::memcpy(to.Row(y), from.Row(y), static_cast<std::size_t>(keptColumns) * sizeof(std::uint32_t));
+    // A bitmap still all white stays so without writing anything; otherwise the shared part is
+    // kept and the rest made white.
+    const bool blank = blank_ || width_ == 0 || height_ == 0;
+    if (!blank && count > 0) {
+        std::fill_n(pixels.Data(), count, BlankPixel);
+        const core::ImageView from = View();
+        const core::ImageView to(pixels.Data(), width, height, core::RowOrder::BottomUp);
+        const std::int32_t keptColumns = std::min(from.Width(), to.Width());
+        const std::int32_t keptRows = std::min(from.Height(), to.Height());
+        for (std::int32_t y = 0; y < keptRows; ++y) {
+            std::memcpy(to.Row(y), from.Row(y), static_cast<std::size_t>(keptColumns) * sizeof(std::uint32_t));
+        }
     }
 
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;
+    blank_ = count > 0 && blank;
 }
 
 std::uint32_t* TBitmap::ScanLine(std::int32_t row) const {
@@ -53,5 +59,14 @@ std::uint32_t* TBitmap::ScanLine(std::int32_t row) const {
 }
 
 core::ImageView TBitmap::View() const {
-    return core::ImageView(pixels_.get(), width_, height_, core::RowOrder::BottomUp);
+    if (blank_) {
+        std::fill_n(pixels_.Data(), pixels_.Size(), BlankPixel);
+        blank_ = false;
+    }
+    return core::ImageView(pixels_.Data(), width_, height_, core::RowOrder::BottomUp);
+}
+
+core::ImageView TBitmap::ViewToOverwrite() {
+    blank_ = false;
+    return View();
 }

@@ -5,6 +5,7 @@
 
 #include "core/ImageView.h"
 #include "platform/graphics/BitmapDC.h"
+#include "platform/graphics/PixelBuffer.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/base/TPersistent.h"
 #include "platform/base/Types.h"
@@ -41,11 +42,17 @@ public:
     std::uint32_t* ScanLine(std::int32_t row) const;
     // All rows, lent for as long as the bitmap keeps its size.
     core::ImageView View() const;
+    // All rows, for a caller that is about to write every pixel: a bitmap nobody has looked at
+    // yet is not made white first.
+    core::ImageView ViewToOverwrite();
 
     TCanvas& Canvas() { return canvas_; }
 
 private:
-    std::unique_ptr<std::uint32_t[]> pixels_;
+    // A new bitmap is white; the white is written on the first look at the pixels, so an image
+    // that is overwritten whole before anyone looks (the snapshot, the preview) is written once.
+    PixelBuffer pixels_;
+    mutable bool blank_ = false;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     TPixelFormat pixelFormat_ = pfDevice;

@@ -37,8 +37,19 @@ void TCanvas::CopyPixels(const TRect& destination, core::ImageView source, const
 }
 
 void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& sourceRect) {
-    RequireHandle();
-    CopyPixels(destination, source.RequireHandle().SourcePixels(), sourceRect);
+    DeviceContext& dc = RequireHandle();
+    DeviceContext& from = source.RequireHandle();
+    // The whole screen onto a whole surface of its size: the pixel-for-pixel copy is one capture
+    // straight into the surface, which writes every pixel of it.
+    if (!destination.IsEmpty() && destination.TopLeft() == core::Point{0, 0} && sourceRect == destination &&
+        dc.ClipRect() == destination && from.ClipRect() == destination) {
+        const core::ImageView surface = dc.SurfaceToOverwrite();
+        if (surface.Bounds() == destination && from.CaptureInto(surface)) {
+            Present(dc, destination);
+            return;
+        }
+    }
+    CopyPixels(destination, from.SourcePixels(), sourceRect);
 }
 
 void TCanvas::Draw(std::int32_t x, std::int32_t y, const TBitmap& bitmap) {

@@ -77,18 +77,24 @@ void FormWidget::WatchPrecisePointer() {
 }
 
 void FormWidget::Present(core::ImageView surface, core::Rect area) {
-    // The library hands over the whole surface after a resize.
-    if (shown_.width() != surface.Width() || shown_.height() != surface.Height()) {
-        shown_ = QImage(surface.Width(), surface.Height(), QImage::Format_RGB32);
+    // Shown straight from the library's surface, which stays put until it presents another one,
+    // so no second copy of the window's pixels is kept. The library's surfaces lie top-down. The
+    // surface's fourth bytes are no colour; the toolkit's opaque format and the window ignore them.
+    const auto* top = reinterpret_cast<const uchar*>(surface.IsEmpty() ? nullptr : surface.Row(0));
+    if (shown_.constBits() != top || shown_.width() != surface.Width() || shown_.height() != surface.Height()) {
+        if (surface.IsEmpty() || surface.RowStride() <= 0) {
+            shown_ = QImage(1, 1, QImage::Format_RGB32);
+            shown_.fill(kUnpaintedColor);
+        } else {
+            shown_ = QImage(top, surface.Width(), surface.Height(),
+                            static_cast<qsizetype>(surface.RowStride() * sizeof(std::uint32_t)), QImage::Format_RGB32);
+        }
         // One surface pixel on one output pixel, also on a scaled output.
         shown_.setDevicePixelRatio(devicePixelRatioF());
+        area = surface.Bounds();
     }
-    // The fourth byte of a pixel word is no colour; the toolkit's format wants it opaque.
-    for (std::int32_t y = area.top; y < area.bottom; ++y) {
-        const std::uint32_t* from = surface.Row(y) + area.left;
-        auto* to = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y)) + area.left;
-        for (std::int32_t x = 0; x < area.Width(); ++x) to[x] = from[x] | 0xFF000000u;
-    }
+    area = area.Intersected(surface.Bounds());
+    if (area.IsEmpty()) return;
     update(ToToolkitRect(area));
 }
 

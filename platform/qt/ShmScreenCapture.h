@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -7,15 +8,17 @@
 #include "core/ImageView.h"
 #include "platform/qt/PixelLayout.h"
 
-struct _XImage;
-
 namespace qtdesktop {
 
 class X11Connection;
 
 // Screen capture through the MIT shared-memory extension: the server writes the root window's
-// pixels straight into a segment that both share, so nothing travels through the socket. The
-// segment is made once and kept until the screen grows past it.
+// pixels into segments that both share, so nothing travels through the socket. The screen comes
+// over in bands of rows through two small segments kept for the program's life: while the server
+// fills one, the program copies the other into the destination, so the copy costs hardly more
+// than the server's own work, and no screen-sized segment is ever made. A fresh screen-sized
+// segment would cost a page fault per 4 KiB page on first use, in the server and again in the
+// program, and would be a second copy of the screen besides the snapshot.
 class ShmScreenCapture {
 public:
     // Null when the server offers no shared memory (a remote display, for instance) or its root
@@ -27,20 +30,21 @@ public:
 
     // Copies `area` of the root window (root coordinates) onto `destination` from its top-left
     // corner; pixels of `destination` beyond the area keep their value. False when the server
-    // refused, with `destination` untouched.
+    // refused; then `destination` may hold part of the area.
     bool Capture(core::Rect area, core::ImageView destination);
 
 private:
+    struct Band;
     ShmScreenCapture(X11Connection& connection, PixelLayout layout);
-    bool Allocate(core::Size size);
+    // Makes the segments for rows of `width` pixels; false when the server cannot attach them.
+    bool Allocate(std::int32_t width);
     void Release();
 
     X11Connection& connection_;
     PixelLayout layout_;
-    _XImage* image_ = nullptr;
-    struct Segment;
-    std::unique_ptr<Segment> segment_;
-    core::Size size_;
+    std::array<std::unique_ptr<Band>, 2> bands_;
+    std::int32_t width_ = 0;    // pixels per row the segments hold
+    std::int32_t rows_ = 0;     // rows per band
 };
 
 }  // namespace qtdesktop

@@ -242,7 +242,9 @@ void TopLevelWindow::EndCapture() {
 }
 
 void TopLevelWindow::Present(core::ImageView surface, core::Rect area) {
-    // The library hands over the whole surface after a resize.
+    // The window keeps its own copy, so a surface presented with nothing to show changes nothing.
+    area = area.Intersected(surface.Bounds());
+    if (surface.IsEmpty() || area.IsEmpty()) return;
     if (!image_ || image_->Size() != surface.GetSize()) {
         image_.reset();
         image_ = std::make_unique<DibSection>(surface.GetSize(), core::RowOrder::BottomUp);

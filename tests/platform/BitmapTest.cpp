@@ -95,6 +95,23 @@ TEST(Bitmap, ResizeKeepsTheTopLeftAndWhitensTheRest) {
     }
 }
 
+// An image overwritten whole before anyone looked at it holds what was written, and one that
+// was never written is white, also after a resize.
+TEST(Bitmap, OverwrittenBeforeTheFirstLookHoldsWhatWasWritten) {
+    TBitmap written;
+    written.SetSize(6, 5);
+    const core::ImageView view = written.ViewToOverwrite();
+    for (std::int32_t y = 0; y < 5; ++y)
+        for (std::int32_t x = 0; x < 6; ++x) view.Row(y)[x] = Label(x, y);
+    for (std::int32_t y = 0; y < 5; ++y)
+        for (std::int32_t x = 0; x < 6; ++x) ASSERT_EQ(written.ScanLine(y)[x], Label(x, y)) << x << ", " << y;
+
+    TBitmap untouched;
+    untouched.SetSize(6, 5);
+    untouched.SetSize(9, 4);
+    ExpectAllWhite(untouched);
+}
+
 TEST(Bitmap, NegativeSizesCountAsZero) {
     TBitmap bitmap;
     bitmap.SetSize(4, 3);

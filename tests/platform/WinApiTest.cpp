@@ -28,6 +28,7 @@ public:
     core::Size PrimaryScreenSize() override { return size; }
     void CaptureScreen(core::ImageView destination) override {
         ++captures;
+        lastDestination = destination.IsEmpty() ? nullptr : destination.Row(0);
         for (std::int32_t y = 0; y < std::min(size.height, destination.Height()); ++y)
             for (std::int32_t x = 0; x < std::min(size.width, destination.Width()); ++x)
                 destination.Set(x, y, ScreenPixel(x, y));
@@ -39,6 +40,7 @@ public:
     core::Size size{37, 23};
     std::uint32_t generation = 0;
     int captures = 0;
+    const std::uint32_t* lastDestination = nullptr;
 };
 
 class WinApiTest : public testing::Test {
@@ -142,7 +144,8 @@ TEST_F(WinApiTest, CaptureThroughTheDesktopCanvas) {
         std::string name;
         core::Size screenNow;
     };
-    for (const Case& c : {Case{"same size", {37, 23}}, Case{"smaller screen", {20, 17}}, Case{"larger screen", {50, 31}}}) {
+    for (const Case& c : {Case{"same size", {37, 23}}, Case{"smaller screen", {20, 17}}, Case{"larger screen", {50, 31}},
+                          Case{"same height", {37, 24}}}) {
         TBitmap snapshot;
         snapshot.SetWidth(37);
         snapshot.SetHeight(23);
@@ -162,7 +165,45 @@ TEST_F(WinApiTest, CaptureThroughTheDesktopCanvas) {
                 ASSERT_EQ(snapshot.ScanLine(y)[x], backend_.ScreenPixel(sx, sy).bits)
                     << c.name << " at (" << x << ", " << y << ")";
             }
+        // A screen of the snapshot's size is captured straight into it, with no buffer between.
+        const bool sameSize = c.screenNow == core::Size{37, 23};
+        EXPECT_EQ(backend_.lastDestination == snapshot.ScanLine(0), sameSize) << c.name;
         desktop.reset();
+        EXPECT_EQ(ReleaseDC(GetDesktopWindow(), dc), 1) << c.name;
+    }
+}
+
+// Only a copy of the whole screen onto the whole image is one capture into the image; a copy of a
+// part leaves the rest of the image as it was.
+TEST_F(WinApiTest, PartOfTheScreenOntoPartOfABitmap) {
+    struct Case {
+        std::string name;
+        TRect destination;
+        TRect source;
+    };
+    for (const Case& c : {Case{"offset", Rect(1, 2, 37, 23), Rect(1, 2, 37, 23)},
+                          Case{"smaller", Rect(0, 0, 30, 20), Rect(0, 0, 30, 20)},
+                          Case{"shifted source", Rect(0, 0, 37, 23), Rect(0, 0, 37, 22)}}) {
+        TBitmap image;
+        image.SetSize(37, 23);
+        image.ScanLine(0)[0] = 0x00123456;
+        HDC dc = GetWindowDC(GetDesktopWindow());
+        TCanvas desktop;
+        desktop.SetHandle(dc);
+        backend_.lastDestination = nullptr;
+        image.Canvas().CopyRect(c.destination, desktop, c.source);
+        EXPECT_NE(backend_.lastDestination, image.ScanLine(0)) << c.name;
+        for (std::int32_t y = 0; y < 23; ++y)
+            for (std::int32_t x = 0; x < 37; ++x) {
+                std::uint32_t expected = (x == 0 && y == 0) ? 0x00123456u : TBitmap::BlankPixel;
+                if (c.destination.Contains(core::Point{x, y})) {
+                    const std::int32_t sx = c.source.left + (x - c.destination.left) * c.source.Width() / c.destination.Width();
+                    const std::int32_t sy = c.source.top + (y - c.destination.top) * c.source.Height() / c.destination.Height();
+                    expected = backend_.ScreenPixel(sx, sy).bits;
+                }
+                ASSERT_EQ(image.ScanLine(y)[x], expected) << c.name << " at (" << x << ", " << y << ")";
+            }
+        desktop.SetHandle(nullptr);
         EXPECT_EQ(ReleaseDC(GetDesktopWindow(), dc), 1) << c.name;
     }
 }
