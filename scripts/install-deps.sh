@@ -3,13 +3,13 @@
 # Usage: scripts/install-deps.sh build|run|package|test|windows
 set -euo pipefail
 
-build=(cmake make g++ pkg-config python3 qt6-base-dev libx11-dev libxext-dev libxcb1-dev)
+build=(cmake make g++ pkg-config python3 qt6-base-dev libx11-dev libxext-dev libxdamage-dev libxcb1-dev)
 run=(xvfb xdotool xclip imagemagick x11-utils)
 # What dpkg-buildpackage needs beyond the build: debian/control's Build-Depends and the
 # build-essential set it checks implicitly.
 package=(build-essential dpkg-dev debhelper libgtest-dev)
 # The package's checks: lintian, the validators of desktop entry and metainfo, the manual page.
-test=(libgtest-dev libbenchmark-dev openbox x11-xserver-utils "${package[@]}" lintian appstream desktop-file-utils man-db)
+test=(libgtest-dev libbenchmark-dev openbox x11-xserver-utils twm icewm fluxbox metacity xfwm4 xfconf dbus-daemon xcompmgr "${package[@]}" lintian appstream desktop-file-utils man-db)
 windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 icoutils)
 
 case "${1:-}" in

@@ -19,7 +19,8 @@ public:
 
     // Builds the toolkit's application object, one per process. Before that it turns the
     // toolkit's high-DPI scaling off, so one window pixel is one screen pixel, and chooses the
-    // xcb platform unless the environment names another.
+    // xcb platform unless the environment names another. Throws DisplayUnavailable
+    // (platform/qt/DisplayCheck.h) when that display cannot be opened or cannot show the picker.
     explicit QtDesktop(CaptureMethod capture = CaptureMethod::Fastest);
     ~QtDesktop() override;
     QtDesktop(const QtDesktop&) = delete;

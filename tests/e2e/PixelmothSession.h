@@ -30,8 +30,11 @@ public:
     // the number of arguments, a colon and the first argument.
     std::string OpenerRecord() const { return scratch_ + "/opened"; }
 
-    // Starts the program on the desktop and waits until its window is on the screen.
-    void Start();
+    // Starts the program on the desktop and waits, at most `patience`, until its window is on
+    // the screen.
+    void Start(std::chrono::milliseconds patience = kPatience);
+    // Waits until the window has stayed in one place for a while and returns where it is.
+    PrivateDesktop::WindowGeometry SettledWindow() const;
     // Asks the window to close like its close box and returns the exit code, or -1 if the
     // program is still running after a while.
     int Close();
