@@ -32,14 +32,12 @@ void WriteStandInOpener(const std::string& directory, const std::string& record)
     chmod(path.c_str(), 0755);
 }
 
-// The program under test: the one this build made, or another copy of it named by
-// PIXELMOTH_E2E_PROGRAM (an installed package's, an unpacked archive's).
+}  // namespace
+
 std::string ProgramPath() {
     const char* other = std::getenv("PIXELMOTH_E2E_PROGRAM");
     return other != nullptr && *other != '\0' ? other : PIXELMOTH_PROGRAM;
 }
-
-}  // namespace
 
 PixelmothSession::PixelmothSession(PrivateDesktop::Options options)
     : desktop_(std::make_unique<PrivateDesktop>(options)),

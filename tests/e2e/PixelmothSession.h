@@ -13,6 +13,10 @@
 
 namespace e2e {
 
+// The program under test: the one this build made, or another copy of it named by
+// PIXELMOTH_E2E_PROGRAM (an installed package's, an unpacked archive's).
+std::string ProgramPath();
+
 // The real program running on a private desktop, and the ways a user reaches it. Every
 // position it takes is in client coordinates of the picker's window.
 class PixelmothSession {

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen,
 
 // The program run to its end, with what it wrote to either output.
 CommandResult RunToEnd(const Environment& environment) {
-    return RunCommand({"/bin/sh", "-c", "exec \"$0\" 2>&1", PIXELMOTH_PROGRAM}, environment, std::chrono::seconds(10));
+    return RunCommand({"/bin/sh", "-c", "exec \"$0\" 2>&1", ProgramPath()}, environment, std::chrono::seconds(10));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
