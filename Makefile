@@ -41,11 +41,12 @@ test-package:
 	DEB_BUILD_OPTIONS="nocheck $(DEB_BUILD_OPTIONS)" $(MAKE) package
 	scripts/check-package.sh $(BUILD)-deb $(BUILD)/tests/e2e/pixelmoth_e2e_tests
 
-# The unit tests once more under AddressSanitizer and UBSan.
+# The unit tests and the end-to-end suite once more under AddressSanitizer and UBSan, with the
+# program and its Qt backend built with them.
 test-sanitize:
-	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DPIXELMOTH_SANITIZE=ON -DPIXELMOTH_QT=OFF
+	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DPIXELMOTH_SANITIZE=ON
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
-	cd $(BUILD)-sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
+	cd $(BUILD)-sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench:
 	scripts/install-deps.sh test

@@ -3,15 +3,16 @@
 # Usage: scripts/install-deps.sh build|run|package|test|windows
 set -euo pipefail
 
-build=(cmake make g++ pkg-config python3 qt6-base-dev qt6-base-private-dev libx11-dev libxext-dev libxcb1-dev
-  libxcb-shm0-dev libx11-xcb-dev libwayland-dev libwayland-bin qt6-wayland)
+build=(cmake make g++ pkg-config python3 qt6-base-dev qt6-base-private-dev libx11-dev libxext-dev libxdamage-dev
+  libxcb1-dev libxcb-shm0-dev libx11-xcb-dev libwayland-dev libwayland-bin qt6-wayland)
 run=(xvfb xdotool xclip imagemagick x11-utils)
 # What dpkg-buildpackage needs beyond the build: debian/control's Build-Depends and the
 # build-essential set it checks implicitly.
 package=(build-essential dpkg-dev debhelper libgtest-dev)
 # The package's checks: lintian, the validators of desktop entry and metainfo, the manual page.
-test=(libgtest-dev libbenchmark-dev openbox x11-xserver-utils libxdamage-dev libxtst-dev "${package[@]}" lintian appstream
-  desktop-file-utils man-db sway swaybg xwayland grim wl-clipboard wtype)
+test=(libgtest-dev libbenchmark-dev openbox x11-xserver-utils twm icewm fluxbox metacity xfwm4 xfconf dbus-daemon xcompmgr
+  libxdamage-dev libxtst-dev "${package[@]}" lintian appstream desktop-file-utils man-db
+  sway swaybg xwayland grim wl-clipboard wtype)
 windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 icoutils)
 
 case "${1:-}" in

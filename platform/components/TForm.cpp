@@ -9,6 +9,7 @@
 #include "platform/components/TApplication.h"
 #include "platform/components/TButton.h"
 #include "platform/graphics/TCanvas.h"
+#include "platform/components/UsablePlacement.h"
 
 namespace {
 
@@ -142,6 +143,12 @@ void TCustomForm::CreateWindowHandle() {
 void TCustomForm::Show() {
     if (window_ == 0) CreateWindowHandle();
     if (showing_) return;
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        // A screen smaller than the designed place would show little or nothing of the window.
+        const core::Point at = platform::UsableTopLeft(BoundsRect(), platform::CurrentBackend().PrimaryScreenSize());
+        if (at != BoundsRect().TopLeft()) SetBounds(at.x, at.y, Width(), Height());
+    }
     showing_ = true;
     platform::CurrentBackend().SetVisible(window_, true);
 }

@@ -146,6 +146,7 @@ private:
     std::int32_t pixelsPerInch_ = 96;
     std::int32_t textHeight_ = 13;
     bool showing_ = false;
+    bool shownOnce_ = false;
     bool activatedOnce_ = false;
     TRect invalid_;
     std::optional<TRect> paintClip_;

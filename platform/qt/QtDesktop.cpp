@@ -9,10 +9,13 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "platform/qt/CompositorRepaint.h"
+#include "platform/qt/DisplayCheck.h"
 #include "platform/qt/FormWidget.h"
 #include "platform/qt/NativeControls.h"
 #include "platform/qt/PrimaryScreen.h"
@@ -29,6 +32,9 @@ namespace {
 
 // How long a hidden window's frame may take to go before a capture goes ahead regardless.
 constexpr auto kFrameRemovalTimeout = std::chrono::milliseconds(250);
+// How long a compositing manager may take to draw the screen without a window that went away,
+// fading and shadow included, before a capture goes ahead regardless.
+constexpr auto kCompositorRepaintLimit = std::chrono::milliseconds(600);
 // The desktop's opener for links and files; found on PATH at each call.
 constexpr const char* kUrlOpener = "xdg-open";
 
@@ -70,6 +76,9 @@ class QtDesktop::Impl {
 public:
     explicit Impl(CaptureMethod method) {
         PrepareEnvironment();
+        // The toolkit would abort with advice about reinstalling; the user learns what is wrong.
+        if (qgetenv("QT_QPA_PLATFORM") == "xcb")
+            if (std::optional<std::string> problem = X11DisplayProblem()) throw DisplayUnavailable(*problem);
         // Every pointer move reaches the form as it happened; none is merged into a later one.
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
         application = std::make_unique<QApplication>(argc, argv);
@@ -81,6 +90,7 @@ public:
             x11.get(), method == CaptureMethod::Fastest ? ScreenCapture::Method::SharedMemory : ScreenCapture::Method::ToolkitGrab);
         if (x11) {
             frames = std::make_unique<WindowFrames>(*x11);
+            repaint = std::make_unique<CompositorRepaint>(*x11);
             frameEvents = std::make_unique<QSocketNotifier>(x11->FileDescriptor(), QSocketNotifier::Read);
             QObject::connect(frameEvents.get(), &QSocketNotifier::activated, frameEvents.get(), [this] { CheckFrames(); });
         }
@@ -133,6 +143,7 @@ public:
     std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<wayland::WaylandCapture> waylandCapture;
     std::unique_ptr<WindowFrames> frames;
+    std::unique_ptr<CompositorRepaint> repaint;
     std::unique_ptr<QSocketNotifier> frameEvents;
     std::unique_ptr<TerminationSignals> terminationSignals;
     NativeControls controls;
@@ -184,9 +195,17 @@ void QtDesktop::DestroyTopLevel(platform::WindowId window) {
 void QtDesktop::SetOuterRect(platform::WindowId window, core::Rect outer) {
     TopLevelWindow* w = &impl_->Get(window);
     // Found while the window manager still holds the window in its frame.
-    const unsigned long frame = impl_->frames && w->OnScreen() ? impl_->frames->FrameOf(w->NativeId()) : 0;
+    const bool wasOnScreen = w->OnScreen();
+    const unsigned long frame = impl_->frames && wasOnScreen ? impl_->frames->FrameOf(w->NativeId()) : 0;
+    if (impl_->repaint && wasOnScreen) impl_->repaint->Begin(w->OuterOnRoot());
     w->SetOuterRect(outer);
-    if (frame != 0 && !w->OnScreen()) impl_->frames->WaitUntilHidden(frame, kFrameRemovalTimeout);
+    if (wasOnScreen && !w->OnScreen()) {
+        if (frame != 0) impl_->frames->WaitUntilHidden(frame, kFrameRemovalTimeout);
+        // A capture may follow: under a compositor the window's image outlives the window.
+        if (impl_->repaint) impl_->repaint->WaitUntilRepainted(kCompositorRepaintLimit);
+    } else if (impl_->repaint) {
+        impl_->repaint->Stop();
+    }
     impl_->ScheduleFrameCheck();
 }
 

@@ -23,6 +23,13 @@ namespace {
 core::Rect PrimaryOnRoot() { return PrimaryScreenRect(); }
 
 constexpr auto kMoveSettleTime = std::chrono::milliseconds(150);
+// Some window managers place a mapped window one title bar off the place it asked for; a second
+// request while it is mapped lands. A manager that keeps moving it (one that pulls windows onto
+// the screen) has the last word.
+constexpr int kPlacementCorrections = 2;
+// The first place the window is seen at after our placement is the window manager's answer to
+// it, however busy the machine; a move seen later than this is the user's.
+constexpr auto kPlacementAnswerTime = std::chrono::seconds(3);
 
 // Waits until the X server has carried out every request the toolkit has made, so that a window
 // just hidden or moved is gone from the screen before the caller captures it.
@@ -66,12 +73,23 @@ core::Rect TopLevelWindow::ClientOnPrimary() const {
                                 std::max(outer_.top + frame_.top + 1, outer_.bottom - frame_.bottom));
 }
 
-// The part of the client area that lies on the primary display, in client coordinates.
-core::Rect TopLevelWindow::VisibleClient() const {
-    if (!onScreen_) return {};
+core::Rect TopLevelWindow::OuterOnRoot() const {
+    const core::Point origin = PrimaryOnRoot().TopLeft();
+    return outer_.Translated(origin.x, origin.y);
+}
+
+core::Point TopLevelWindow::WantedClientOrigin() const {
+    const core::Point origin = PrimaryOnRoot().TopLeft();
     const core::Rect client = ClientOnPrimary();
-    const core::Rect primary = core::Rect::FromSize(PrimaryOnRoot().GetSize());
-    return client.Intersected(primary).Translated(-client.left, -client.top);
+    return {client.left + origin.x, client.top + origin.y};
+}
+
+// What the window shows of its client area, in client coordinates: all of it while it is mapped.
+// The parts beyond the primary display are on another display, or come into view when the user
+// moves the window, and must then show the surface as it is now.
+core::Rect TopLevelWindow::ShownClient() const {
+    if (!onScreen_) return {};
+    return core::Rect::FromSize(ClientOnPrimary().GetSize());
 }
 
 void TopLevelWindow::SetOuterRect(core::Rect outer) {
@@ -92,7 +110,7 @@ bool TopLevelWindow::TakeFrame(platform::FrameInsets frame) {
 }
 
 void TopLevelWindow::Apply() {
-    const core::Rect before = VisibleClient();
+    const core::Rect before = ShownClient();
     const core::Rect primary = core::Rect::FromSize(PrimaryOnRoot().GetSize());
     const bool show = wanted_ && !outer_.Intersected(primary).IsEmpty();
 
@@ -102,10 +120,16 @@ void TopLevelWindow::Apply() {
         onScreen_ = false;
     }
     const core::Rect client = ClientOnPrimary();
-    const core::Point origin = PrimaryOnRoot().TopLeft();
+    const core::Point at = WantedClientOrigin();
     const QSize size = widget_->ToToolkitSize(client.GetSize());
     widget_->setFixedSize(size);
-    widget_->setGeometry(client.left + origin.x, client.top + origin.y, size.width(), size.height());
+    widget_->setGeometry(at.x, at.y, size.width(), size.height());
+    if (show) {
+        correctionsLeft_ = kPlacementCorrections;
+        placedAt_ = std::chrono::steady_clock::now();
+        // Looked at even when the window manager reports no move.
+        settle_->start();
+    }
     if (show && !onScreen_) {
         widget_->show();
         onScreen_ = true;
@@ -115,7 +139,7 @@ void TopLevelWindow::Apply() {
     SyncWithServer();
 
     // What came into view is painted; what stayed in view keeps its pixels.
-    const core::Rect after = VisibleClient();
+    const core::Rect after = ShownClient();
     if (!after.IsEmpty() && !before.Contains(after)) RequestPaint(after);
 }
 
@@ -131,11 +155,31 @@ void TopLevelWindow::FollowMove() {
     if (!onScreen_ || !widget_->isVisible()) return;
     const std::optional<core::Point> at = ClientOriginOnRoot();
     if (!at) return;
-    const core::Point origin = PrimaryOnRoot().TopLeft();
-    const core::Rect client = ClientOnPrimary();
-    const std::int32_t dx = at->x - origin.x - client.left;
-    const std::int32_t dy = at->y - origin.y - client.top;
-    if (dx == 0 && dy == 0) return;
+    const core::Point wanted = WantedClientOrigin();
+    const std::int32_t dx = at->x - wanted.x;
+    const std::int32_t dy = at->y - wanted.y;
+    const bool answeringUs =
+        correctionsLeft_ > 0 && std::chrono::steady_clock::now() - placedAt_ < kPlacementAnswerTime;
+    // A window manager places a window before it maps it; until then its place is no answer.
+    if (answeringUs && frames_ != nullptr && !frames_->Viewable(NativeId())) {
+        settle_->start();
+        return;
+    }
+    if (dx == 0 && dy == 0) {
+        correctionsLeft_ = 0;
+        return;
+    }
+    if (answeringUs) {
+        // The window manager misplaced the window we placed: it is asked again, and the move
+        // that follows is looked at once more.
+        --correctionsLeft_;
+        const core::Rect client = ClientOnPrimary();
+        widget_->setGeometry(wanted.x, wanted.y, client.Width(), client.Height());
+        SyncWithServer();
+        settle_->start();
+        return;
+    }
+    correctionsLeft_ = 0;
     outer_ = outer_.Translated(dx, dy);
     widget_->Events().HandleMoved(outer_.TopLeft());
 }

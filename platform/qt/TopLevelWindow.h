@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,10 @@ class WindowFrames;
 // corner; the toolkit places the client area on the root window. A window placed wholly off
 // the primary display is hidden while it is there: window managers clamp such positions and
 // would leave a strip in sight, in the next screen capture too. When it comes back it shows
-// exactly where it was placed, and the library is asked to paint what came into view.
+// exactly where it was placed, and the library is asked to paint all of it: a window shows the
+// whole of its surface, also where it lies beyond the primary display. A window manager that
+// puts a window elsewhere than asked is asked again, a few times, before its place is taken as
+// the user's.
 class TopLevelWindow {
 public:
     // `frames` may be null (no X11 connection of our own); then the toolkit's idea of the
@@ -32,6 +36,8 @@ public:
     platform::FrameInsets Frame() const { return frame_; }
     // Whether the toolkit window is mapped now.
     bool OnScreen() const { return onScreen_; }
+    // The outer rectangle as placed, in root coordinates.
+    core::Rect OuterOnRoot() const;
 
     void SetOuterRect(core::Rect outer);
     void SetVisible(bool visible);
@@ -41,7 +47,8 @@ public:
 
 private:
     core::Rect ClientOnPrimary() const;
-    core::Rect VisibleClient() const;
+    core::Point WantedClientOrigin() const;
+    core::Rect ShownClient() const;
     void Apply();
     void FollowMove();
     std::optional<core::Point> ClientOriginOnRoot() const;
@@ -56,6 +63,10 @@ private:
     bool wanted_ = false;       // what the library asked for
     bool onScreen_ = false;     // whether the toolkit window is mapped now
     bool reactivate_ = false;   // it had the focus when it was hidden for being off-screen
+    // Our own placement, until the window is seen where it was put or the window manager has
+    // been asked often enough.
+    int correctionsLeft_ = 0;
+    std::chrono::steady_clock::time_point placedAt_;
     core::Rect pendingPaint_;
     bool paintPosted_ = false;
 };

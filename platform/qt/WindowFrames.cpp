@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -15,7 +16,9 @@ namespace qtdesktop {
 
 namespace {
 
-constexpr auto kExtentsAnswerTimeout = std::chrono::milliseconds(500);
+// Window managers that answer do so within milliseconds; some list the request among their hints
+// and never answer it, and then the frame is read once the window is framed.
+constexpr auto kExtentsAnswerTimeout = std::chrono::milliseconds(250);
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 
 Atom Intern(::Display* display, const char* name) { return XInternAtom(display, name, False); }
@@ -54,8 +57,31 @@ bool WindowFrames::WindowManagerRunning() const {
 
 platform::FrameInsets WindowFrames::Predicted() {
     if (!WindowManagerRunning()) return {};
-    if (!predicted_) predicted_ = AskForExtents();
+    // Some window managers never answer; each unanswered request would cost the whole timeout.
+    if (!asked_) {
+        asked_ = true;
+        if (OffersExtentsRequest()) predicted_ = AskForExtents();
+    }
     return predicted_.value_or(platform::FrameInsets{});
+}
+
+bool WindowFrames::OffersExtentsRequest() const {
+    ::Display* display = connection_.Display();
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    X11ErrorTrap trap(display);
+    const int status = XGetWindowProperty(display, connection_.Root(), Intern(display, "_NET_SUPPORTED"), 0, 4096, False,
+                                          XA_ATOM, &type, &format, &items, &remaining, &data);
+    bool offered = false;
+    if (status == Success && !trap.Failed() && type == XA_ATOM && format == 32 && data != nullptr) {
+        const Atom wanted = Intern(display, "_NET_REQUEST_FRAME_EXTENTS");
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        offered = std::find(atoms, atoms + items, wanted) != atoms + items;
+    }
+    if (data != nullptr) XFree(data);
+    return offered;
 }
 
 std::optional<platform::FrameInsets> WindowFrames::AskForExtents() const {
@@ -103,6 +129,13 @@ std::optional<core::Point> WindowFrames::ClientOrigin(unsigned long window) cons
     if (!XTranslateCoordinates(display, window, connection_.Root(), 0, 0, &x, &y, &child) || trap.Failed())
         return std::nullopt;
     return core::Point{x, y};
+}
+
+bool WindowFrames::Viewable(unsigned long window) const {
+    ::Display* display = connection_.Display();
+    X11ErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && !trap.Failed() && attributes.map_state == IsViewable;
 }
 
 unsigned long WindowFrames::FrameOf(unsigned long window) const {

@@ -19,8 +19,9 @@ public:
     explicit WindowFrames(X11Connection& connection) : connection_(connection) {}
 
     bool WindowManagerRunning() const;
-    // The frame a new ordinary window will get; asks the window manager once and remembers the
-    // answer. Empty insets when there is no window manager, or it does not answer in time.
+    // The frame a new ordinary window will get; asks the window manager at most once, only if it
+    // offers the request, and remembers the answer, a missing one too. Empty insets when there
+    // is no window manager, or it does not answer in time.
     platform::FrameInsets Predicted();
     // The frame of the window now, or nothing while the window manager has not framed it.
     std::optional<platform::FrameInsets> Current(unsigned long window) const;
@@ -31,6 +32,8 @@ public:
     bool DrainEvents() const;
     // Where the server has `window`'s top-left corner now, in root coordinates.
     std::optional<core::Point> ClientOrigin(unsigned long window) const;
+    // Whether `window` is mapped and all its ancestors are: the window manager has placed it.
+    bool Viewable(unsigned long window) const;
     // The window manager's frame around `window`, or 0 when it has none.
     unsigned long FrameOf(unsigned long window) const;
     // Waits, at most `timeout`, until `frame` no longer shows: a window manager takes the frame
@@ -41,8 +44,11 @@ private:
     std::optional<platform::FrameInsets> ReadExtents(unsigned long window) const;
     std::optional<platform::FrameInsets> MeasureFromTree(unsigned long window) const;
     std::optional<platform::FrameInsets> AskForExtents() const;
+    // Whether the window manager lists the frame extents request among the hints it supports.
+    bool OffersExtentsRequest() const;
 
     X11Connection& connection_;
+    bool asked_ = false;
     std::optional<platform::FrameInsets> predicted_;
 };
 

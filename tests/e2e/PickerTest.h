@@ -23,7 +23,12 @@ inline constexpr const char* kFailedRead = "#FFFFFF";
 class PickerTest : public ::testing::Test {
 protected:
     void StartPicker(core::Size size, bool windowManager, int pictureSeed) {
-        session_ = std::make_unique<PixelmothSession>(PrivateDesktop::Options{size, 24, windowManager});
+        StartPicker(PrivateDesktop::Options{size, 24, windowManager ? WindowManager::Openbox : WindowManager::Plain},
+                    pictureSeed);
+    }
+    void StartPicker(PrivateDesktop::Options options, int pictureSeed) {
+        const core::Size size = options.size;
+        session_ = std::make_unique<PixelmothSession>(options);
         screen_ = PatternPicture(size.width, size.height, pictureSeed);
         session_->Desktop().SetRootPicture(screen_, session_->Scratch());
         expected_ = std::make_unique<ExpectedWindow>(screen_);

@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PixelmothOnX11,
 TEST(PixelmothWithTwoDisplays, WorksOnThePrimaryDisplayOnly) {
     constexpr core::Size kScreen{1400, 800};
     const core::Rect primary = core::Rect::FromLTRB(400, 0, 1400, 700);
-    PixelmothSession session(PrivateDesktop::Options{kScreen, 24, false, primary});
+    PixelmothSession session(PrivateDesktop::Options{kScreen, 24, WindowManager::Plain, primary});
     const Picture screen = PatternPicture(kScreen.width, kScreen.height, 3);
     session.Desktop().SetRootPicture(screen, session.Scratch());
     const ExpectedWindow expected(screen.Crop(primary));
@@ -308,7 +308,7 @@ TEST(PixelmothOn16BitScreen, ReadoutIsTheScreenColour) {
     Picture screen(kScreen.width, kScreen.height);
     for (std::int32_t y = 0; y < kScreen.height; ++y)
         for (std::int32_t x = 0; x < kScreen.width; ++x) screen.Set(x, y, kPalette[(x / 24 + y / 24 * 3) % 8]);
-    PixelmothSession session(PrivateDesktop::Options{kScreen, 16, false});
+    PixelmothSession session(PrivateDesktop::Options{kScreen, 16});
     session.Desktop().SetRootPicture(screen, session.Scratch());
     session.Start();
     for (core::Point at : {core::Point{5, 45}, core::Point{13, 52}, core::Point{30, 70}, core::Point{100, 190}}) {

@@ -32,14 +32,12 @@ void WriteStandInOpener(const std::string& directory, const std::string& record)
     chmod(path.c_str(), 0755);
 }
 
-// The program under test: the one this build made, or another copy of it named by
-// PIXELMOTH_E2E_PROGRAM (an installed package's, an unpacked archive's).
+}  // namespace
+
 std::string ProgramPath() {
     const char* other = std::getenv("PIXELMOTH_E2E_PROGRAM");
     return other != nullptr && *other != '\0' ? other : PIXELMOTH_PROGRAM;
 }
-
-}  // namespace
 
 PixelmothSession::PixelmothSession(PrivateDesktop::Options options)
     : desktop_(std::make_unique<PrivateDesktop>(options)),
@@ -55,13 +53,13 @@ PixelmothSession::~PixelmothSession() {
     std::filesystem::remove_all(scratch_, ignored);
 }
 
-void PixelmothSession::Start() {
+void PixelmothSession::Start(std::chrono::milliseconds patience) {
     Environment environment = desktop_->ProgramEnvironment();
     const char* path = std::getenv("PATH");
     environment["PATH"] = scratch_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
     environment["XDG_RUNTIME_DIR"] = scratch_;
     program_ = std::make_unique<Process>(std::vector<std::string>{ProgramPath()}, environment);
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
         if (auto g = desktop_->FindWindow(kTitle); g && g->viewable) {
             window_ = g->id;
@@ -80,9 +78,32 @@ int PixelmothSession::Close() {
 }
 
 PrivateDesktop::WindowGeometry PixelmothSession::Window() const {
-    auto g = desktop_->FindWindow(kTitle);
-    if (!g) throw std::runtime_error("the window is gone");
-    return *g;
+    // While a window manager takes a window in or out of its frame, the window is briefly in
+    // neither place.
+    constexpr auto kReframing = std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + kReframing;
+    for (;;) {
+        if (auto g = desktop_->FindWindow(kTitle)) return *g;
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window is gone");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+PrivateDesktop::WindowGeometry PixelmothSession::SettledWindow() const {
+    // Longer than a window manager takes to answer a placement and the program to follow it.
+    constexpr auto kStill = std::chrono::milliseconds(700);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    PrivateDesktop::WindowGeometry last = Window();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - since < kStill && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const PrivateDesktop::WindowGeometry now = Window();
+        if (now.outer != last.outer || now.client != last.client || now.viewable != last.viewable) {
+            last = now;
+            since = std::chrono::steady_clock::now();
+        }
+    }
+    return last;
 }
 
 core::Point PixelmothSession::ToScreen(core::Point client) const {
@@ -132,8 +153,10 @@ std::string PixelmothSession::WaitForScreen(
 
 std::string PixelmothSession::WaitForPictureArea(const ExpectedWindow& expected, core::Point zoomOrigin) {
     const Picture area = expected.PictureArea(zoomOrigin);
+    // A window manager with a wide frame leaves a client area narrower than the picture area.
+    const core::Rect shown = expected.Area().Intersected(core::Rect::FromSize(Window().client.GetSize()));
     return WaitForScreen([&](const Picture& shot, core::Point origin) {
-        return CompareArea(shot, origin, area, expected.Area());
+        return CompareArea(shot, origin, area, shown);
     });
 }
 

@@ -13,6 +13,10 @@
 
 namespace e2e {
 
+// The program under test: the one this build made, or another copy of it named by
+// PIXELMOTH_E2E_PROGRAM (an installed package's, an unpacked archive's).
+std::string ProgramPath();
+
 // The real program running on a private desktop, and the ways a user reaches it. Every
 // position it takes is in client coordinates of the picker's window.
 class PixelmothSession {
@@ -30,8 +34,11 @@ public:
     // the number of arguments, a colon and the first argument.
     std::string OpenerRecord() const { return scratch_ + "/opened"; }
 
-    // Starts the program on the desktop and waits until its window is on the screen.
-    void Start();
+    // Starts the program on the desktop and waits, at most `patience`, until its window is on
+    // the screen.
+    void Start(std::chrono::milliseconds patience = kPatience);
+    // Waits until the window has stayed in one place for a while and returns where it is.
+    PrivateDesktop::WindowGeometry SettledWindow() const;
     // Asks the window to close like its close box and returns the exit code, or -1 if the
     // program is still running after a while.
     int Close();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -34,7 +35,7 @@ std::string ReadDisplayNumber(int fd) {
     throw std::runtime_error("Xvfb did not report a display");
 }
 
-bool WindowManagerRunning(Display* display) {
+bool DesktopHintsSet(Display* display) {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     Atom type = 0;
     int format = 0;
@@ -47,9 +48,64 @@ bool WindowManagerRunning(Display* display) {
     return running;
 }
 
+// Some client redirects the root's children: a window manager has taken the screen. Read from
+// the union of every client's event masks, so that asking takes nothing away from it.
+bool RootRedirected(Display* display) {
+    XWindowAttributes root{};
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) &&
+           (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+struct ManagerSetup {
+    std::vector<std::string> command;
+    bool desktopHints;          // sets _NET_SUPPORTING_WM_CHECK once it is ready
+    bool needsMessageBus = false;  // reads its settings from a service on the session bus
+    bool composites = false;       // runs a compositor of its own, which starts a little later
+};
+
+// How each window manager is started, with settings that leave the whole screen to the test:
+// no task bar, tool bar, status pop-up or desktop picture of its own.
+ManagerSetup SetUpManager(WindowManager manager, const std::filesystem::path& home) {
+    switch (manager) {
+        case WindowManager::Openbox: return {{"openbox", "--sm-disable"}, true};
+        case WindowManager::Twm: return {{"twm"}, false};
+        case WindowManager::Icewm:
+            WriteFile(home / ".icewm/preferences", "ShowTaskBar=0\nShowWorkspaceStatus=0\nShowMoveSizeStatus=0\nDesktopBackgroundColor=\"\"\n");
+            return {{"icewm", "-c", (home / ".icewm/preferences").string()}, true};
+        case WindowManager::Fluxbox:
+            WriteFile(home / ".fluxbox/overlay", "background: none\n");
+            WriteFile(home / ".fluxbox/init", "session.screen0.toolbar.visible: false\nsession.styleOverlay: " +
+                                                   (home / ".fluxbox/overlay").string() + "\n");
+            return {{"fluxbox", "-rc", (home / ".fluxbox/init").string()}, true};
+        case WindowManager::Metacity: return {{"metacity"}, true, false, true};
+        case WindowManager::Xfwm4: return {{"xfwm4", "--sm-client-disable"}, true, true, true};
+        case WindowManager::Plain: break;
+    }
+    return {{}, false};
+}
+
+
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
+
+const char* WindowManagerName(WindowManager manager) {
+    switch (manager) {
+        case WindowManager::Plain: return "none";
+        case WindowManager::Openbox: return "openbox";
+        case WindowManager::Twm: return "twm";
+        case WindowManager::Icewm: return "icewm";
+        case WindowManager::Fluxbox: return "fluxbox";
+        case WindowManager::Metacity: return "metacity";
+        case WindowManager::Xfwm4: return "xfwm4";
+    }
+    return "?";
+}
 
 PrivateDesktop::PrivateDesktop(Options options) : options_(options) {
     int ends[2];
@@ -74,7 +130,8 @@ PrivateDesktop::PrivateDesktop(Options options) : options_(options) {
     // Windows come and go under the test's feet; a query about a vanished one is no failure.
     XSetErrorHandler(IgnoreErrors);
     if (!options.primaryDisplay.IsEmpty()) ArrangeDisplays();
-    if (options.windowManager) StartWindowManager();
+    if (options.windowManager != WindowManager::Plain) StartWindowManager();
+    if (options.compositor) StartCompositor();
 }
 
 void PrivateDesktop::ArrangeDisplays() {
@@ -95,8 +152,14 @@ void PrivateDesktop::ArrangeDisplays() {
 
 PrivateDesktop::~PrivateDesktop() {
     if (connection_ != nullptr) XCloseDisplay(connection_);
+    compositor_.reset();
     windowManager_.reset();
+    messageBus_.reset();
     server_.reset();
+    if (!home_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
 }
 
 Environment PrivateDesktop::ProgramEnvironment() const {
@@ -105,32 +168,142 @@ Environment PrivateDesktop::ProgramEnvironment() const {
 }
 
 void PrivateDesktop::StartWindowManager() {
-    windowManager_ = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, ProgramEnvironment(),
-                                               Process::Output::Discard);
+    std::string pattern = (std::filesystem::temp_directory_path() / "pixelmoth-wm-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a home for the window manager");
+    home_ = pattern;
+    const ManagerSetup setup = SetUpManager(options_.windowManager, home_);
+    Environment environment = ProgramEnvironment();
+    environment["HOME"] = home_;
+    environment["XDG_CONFIG_HOME"] = home_ + "/.config";
+    environment["XDG_CACHE_HOME"] = home_ + "/.cache";
+    environment["XDG_DATA_HOME"] = home_ + "/.local/share";
+    environment["XDG_RUNTIME_DIR"] = home_;
+    // Settings stay in memory, and nobody starts a message bus of their own for them.
+    environment["GSETTINGS_BACKEND"] = "memory";
+    environment["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
+    environment["NO_AT_BRIDGE"] = "1";
+    if (setup.needsMessageBus) {
+        // A bus of its own, ended with the desktop; the settings service it starts ends with it.
+        const std::string socket = home_ + "/bus";
+        messageBus_ = std::make_unique<Process>(
+            std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket},
+            environment, Process::Output::Discard);
+        const auto busDeadline = std::chrono::steady_clock::now() + kWindowManagerStartTimeout;
+        while (!std::filesystem::exists(socket)) {
+            if (std::chrono::steady_clock::now() > busDeadline) throw std::runtime_error("dbus-daemon did not start");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket;
+    }
+    windowManager_ = std::make_unique<Process>(setup.command, environment, Process::Output::Discard);
     const auto deadline = std::chrono::steady_clock::now() + kWindowManagerStartTimeout;
-    while (!WindowManagerRunning(connection_)) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("openbox did not start");
+    while (!RootRedirected(connection_) || (setup.desktopHints && !DesktopHintsSet(connection_))) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error(std::string(WindowManagerName(options_.windowManager)) + " did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Its compositor draws a background of its own over the desktop picture set before it ran.
+    if (setup.composites) {
+        constexpr auto kCompositorStart = std::chrono::seconds(3);
+        const Atom selection =
+            XInternAtom(connection_, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(connection_))).c_str(), False);
+        const auto compositorDeadline = std::chrono::steady_clock::now() + kCompositorStart;
+        while (XGetSelectionOwner(connection_, selection) == None && std::chrono::steady_clock::now() < compositorDeadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void PrivateDesktop::StartCompositor() {
+    compositor_ = std::make_unique<Process>(std::vector<std::string>{"xcompmgr", "-c", "-f"}, ProgramEnvironment(),
+                                            Process::Output::Discard);
+    const Atom selection = XInternAtom(connection_, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(connection_))).c_str(), False);
+    const auto deadline = std::chrono::steady_clock::now() + kWindowManagerStartTimeout;
+    while (XGetSelectionOwner(connection_, selection) == None) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("xcompmgr did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-void PrivateDesktop::SetRootPicture(const Picture& picture, const std::string& scratchDirectory, core::Rect covered) {
-    const std::string file = scratchDirectory + "/root-" + std::to_string(getpid()) + ".ppm";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << picture.ToPpm();
+// Compositors draw the desktop picture they find in _XROOTPMAP_ID, not the root's background.
+void PrivateDesktop::SetRootPixmap(const Picture& picture) {
+    Display* d = connection_;
+    const Window root = DefaultRootWindow(d);
+    const int screen = DefaultScreen(d);
+    if (DefaultDepth(d, screen) != 24) throw std::runtime_error("a desktop picture pixmap needs a 24-bit screen");
+    // The same pixmap is drawn again: a compositor keeps drawing from the one it has read.
+    const Pixmap pixmap = rootPixmap_ != 0 ? rootPixmap_
+                                           : XCreatePixmap(d, root, static_cast<unsigned>(picture.width),
+                                                           static_cast<unsigned>(picture.height), 24);
+    std::vector<std::uint32_t> words(picture.pixels.begin(), picture.pixels.end());
+    XImage* image = XCreateImage(d, DefaultVisual(d, screen), 24, ZPixmap, 0, reinterpret_cast<char*>(words.data()),
+                                 static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height), 32, 0);
+    GC gc = XCreateGC(d, pixmap, 0, nullptr);
+    XPutImage(d, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height));
+    XFreeGC(d, gc);
+    image->data = nullptr;  // the words belong to the vector
+    XDestroyImage(image);
+    XSetWindowBackgroundPixmap(d, root, pixmap);
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+        XChangeProperty(d, root, XInternAtom(d, name, False), XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    // The exposure makes the compositor draw the root anew.
+    XClearArea(d, root, 0, 0, 0, 0, True);
+    rootPixmap_ = pixmap;
+    XSync(d, False);
+}
+
+void PrivateDesktop::CountFrameExtentsRequests() {
+    XSelectInput(connection_, DefaultRootWindow(connection_), SubstructureNotifyMask);
+    XSync(connection_, False);
+    frameExtentsRequests_ = 0;
+}
+
+int PrivateDesktop::FrameExtentsRequests() {
+    XSync(connection_, False);
+    const Atom request = XInternAtom(connection_, "_NET_REQUEST_FRAME_EXTENTS", False);
+    while (XPending(connection_) > 0) {
+        XEvent event;
+        XNextEvent(connection_, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == request) ++frameExtentsRequests_;
     }
-    // `display` reports failure even when it has set the picture; the read-back decides.
-    RunCommand({"display", "-window", "root", file}, ProgramEnvironment());
-    std::remove(file.c_str());
-    const Picture shown = Screenshot();
-    if (shown.width != picture.width || shown.height != picture.height)
-        throw std::runtime_error("the screen is not the picture's size");
-    for (std::int32_t y = 0; y < shown.height; ++y)
-        for (std::int32_t x = 0; x < shown.width; ++x)
-            if (!covered.Contains(core::Point{x, y}) && shown.At(x, y) != picture.At(x, y))
-                throw std::runtime_error("the root window does not show the picture at (" + std::to_string(x) + ", " +
-                                         std::to_string(y) + ")");
+    return frameExtentsRequests_;
+}
+
+void PrivateDesktop::SetRootPicture(const Picture& picture, const std::string& scratchDirectory, core::Rect covered) {
+    const Atom compositorSelection =
+        XInternAtom(connection_, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(connection_))).c_str(), False);
+    const bool composited = XGetSelectionOwner(connection_, compositorSelection) != None;
+    if (composited) {
+        SetRootPixmap(picture);
+    } else {
+        const std::string file = scratchDirectory + "/root-" + std::to_string(getpid()) + ".ppm";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << picture.ToPpm();
+        }
+        // `display` reports failure even when it has set the picture; the read-back decides.
+        RunCommand({"display", "-window", "root", file}, ProgramEnvironment());
+        std::remove(file.c_str());
+    }
+    // A compositor draws the new picture in its own time.
+    const auto deadline = std::chrono::steady_clock::now() + kWindowManagerStartTimeout;
+    int attempts = 0;
+    for (;;) {
+        const Picture shown = Screenshot();
+        if (shown.width != picture.width || shown.height != picture.height)
+            throw std::runtime_error("the screen is not the picture's size");
+        std::string complaint;
+        for (std::int32_t y = 0; y < shown.height && complaint.empty(); ++y)
+            for (std::int32_t x = 0; x < shown.width && complaint.empty(); ++x)
+                if (!covered.Contains(core::Point{x, y}) && shown.At(x, y) != picture.At(x, y))
+                    complaint = "the root window does not show the picture at (" + std::to_string(x) + ", " +
+                                std::to_string(y) + ")";
+        if (complaint.empty()) return;
+        if (!composited || std::chrono::steady_clock::now() > deadline) throw std::runtime_error(complaint);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // A busy compositor may have drawn the root before the picture was there; it is told again.
+        if (++attempts % 10 == 0) SetRootPixmap(picture);
+    }
 }
 
 Picture PrivateDesktop::Screenshot() const {
@@ -139,7 +312,32 @@ Picture PrivateDesktop::Screenshot() const {
     return Picture::FromPpm(shot.output);
 }
 
+namespace {
+
+// The window named `title` in the tree under `window`, at most `depth` levels down.
+Window FindNamed(Display* d, Window window, const std::string& title, int depth) {
+    char* name = nullptr;
+    if (XFetchName(d, window, &name) && name != nullptr) {
+        const bool match = title == name;
+        XFree(name);
+        if (match) return window;
+    }
+    if (depth == 0) return 0;
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, window, &rootReturn, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) found = FindNamed(d, children[i], title, depth - 1);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+}  // namespace
+
 std::optional<PrivateDesktop::WindowGeometry> PrivateDesktop::FindWindow(const std::string& title) const {
+    // Window managers nest a client one to three windows deep inside their frame.
+    constexpr int kFrameDepth = 3;
     Display* d = connection_;
     const Window root = DefaultRootWindow(d);
     Window rootReturn = 0, parent = 0;
@@ -147,42 +345,29 @@ std::optional<PrivateDesktop::WindowGeometry> PrivateDesktop::FindWindow(const s
     unsigned int count = 0;
     if (!XQueryTree(d, root, &rootReturn, &parent, &children, &count)) return std::nullopt;
     std::optional<WindowGeometry> found;
-    // Top-level windows are children of the root, or grandchildren inside a manager's frame.
     for (unsigned int i = 0; i < count && !found; ++i) {
-        std::vector<std::pair<Window, Window>> candidates{{children[i], children[i]}};
-        Window* inner = nullptr;
-        unsigned int innerCount = 0;
-        if (XQueryTree(d, children[i], &rootReturn, &parent, &inner, &innerCount)) {
-            for (unsigned int j = 0; j < innerCount; ++j) candidates.push_back({inner[j], children[i]});
-            if (inner != nullptr) XFree(inner);
+        const Window frame = children[i];
+        const Window window = FindNamed(d, frame, title, kFrameDepth);
+        if (window == 0) continue;
+        WindowGeometry g;
+        g.id = window;
+        XWindowAttributes client{}, outer{};
+        XGetWindowAttributes(d, window, &client);
+        XGetWindowAttributes(d, frame, &outer);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(d, window, root, 0, 0, &x, &y, &child);
+        g.client = core::Rect::FromPointSize({x, y}, {client.width, client.height});
+        g.outer = core::Rect::FromPointSize({outer.x, outer.y},
+                                            {outer.width + 2 * outer.border_width, outer.height + 2 * outer.border_width});
+        g.viewable = client.map_state == IsViewable;
+        XSizeHints hints{};
+        long supplied = 0;
+        if (XGetWMNormalHints(d, window, &hints, &supplied)) {
+            if (hints.flags & PMinSize) g.minimumSize = {hints.min_width, hints.min_height};
+            if (hints.flags & PMaxSize) g.maximumSize = {hints.max_width, hints.max_height};
         }
-        for (auto [window, frame] : candidates) {
-            char* name = nullptr;
-            if (!XFetchName(d, window, &name) || name == nullptr) continue;
-            const bool match = title == name;
-            XFree(name);
-            if (!match) continue;
-            WindowGeometry g;
-            g.id = window;
-            XWindowAttributes client{}, outer{};
-            XGetWindowAttributes(d, window, &client);
-            XGetWindowAttributes(d, frame, &outer);
-            int x = 0, y = 0;
-            Window child = 0;
-            XTranslateCoordinates(d, window, root, 0, 0, &x, &y, &child);
-            g.client = core::Rect::FromPointSize({x, y}, {client.width, client.height});
-            g.outer = core::Rect::FromPointSize({outer.x, outer.y},
-                                                {outer.width + 2 * outer.border_width, outer.height + 2 * outer.border_width});
-            g.viewable = client.map_state == IsViewable;
-            XSizeHints hints{};
-            long supplied = 0;
-            if (XGetWMNormalHints(d, window, &hints, &supplied)) {
-                if (hints.flags & PMinSize) g.minimumSize = {hints.min_width, hints.min_height};
-                if (hints.flags & PMaxSize) g.maximumSize = {hints.max_width, hints.max_height};
-            }
-            found = g;
-            break;
-        }
+        found = g;
     }
     if (children != nullptr) XFree(children);
     return found;

@@ -13,17 +13,24 @@ struct _XDisplay;
 
 namespace e2e {
 
-// A private X server (Xvfb) of a given size and depth, optionally with openbox managing its
-// windows, and what a test needs to look at it: its root picture, screenshots, window geometry.
+// The window managers a private desktop can run, as their users meet them; Plain is none.
+enum class WindowManager { Plain, Openbox, Twm, Icewm, Fluxbox, Metacity, Xfwm4 };
+const char* WindowManagerName(WindowManager manager);
+
+// A private X server (Xvfb) of a given size and depth, optionally with a window manager and a
+// compositing manager, and what a test needs to look at it: its root picture, screenshots,
+// window geometry.
 class PrivateDesktop {
 public:
     struct Options {
         core::Size size{1024, 768};
         int depth = 24;
-        bool windowManager = false;
+        WindowManager windowManager = WindowManager::Plain;
         // Where the primary display lies on the screen; empty for the whole screen. Anything
         // left of it becomes a second display.
         core::Rect primaryDisplay{};
+        // xcompmgr with shadows and fading, over the window manager.
+        bool compositor = false;
     };
 
     explicit PrivateDesktop(Options options);
@@ -56,16 +63,27 @@ public:
     std::vector<std::string> AllowedActions(unsigned long window) const;
     // Asks the window to close, as its close box does.
     void RequestClose(unsigned long window) const;
+    // From now on counts the requests for frame extents that programs send to the window
+    // manager; FrameExtentsRequests() says how many came so far.
+    void CountFrameExtentsRequests();
+    int FrameExtentsRequests();
 
 private:
     void StartWindowManager();
+    void StartCompositor();
+    void SetRootPixmap(const Picture& picture);
     void ArrangeDisplays();
 
     Options options_;
     std::string display_;
     std::unique_ptr<Process> server_;
+    std::unique_ptr<Process> messageBus_;  // for a window manager that keeps its settings there
     std::unique_ptr<Process> windowManager_;
+    std::unique_ptr<Process> compositor_;
     _XDisplay* connection_ = nullptr;
+    std::string home_;  // the window manager's home, with its settings
+    unsigned long rootPixmap_ = 0;
+    int frameExtentsRequests_ = 0;
 };
 
 }  // namespace e2e

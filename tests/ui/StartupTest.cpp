@@ -47,6 +47,36 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowSizeTest,
                              return std::to_string(info.param.screen.width) + "x" + std::to_string(info.param.screen.height);
                          });
 
+// Screens smaller than the designed place: the window opens at the display's top-left corner
+// where the designed place would leave too little of it to reach, and stays there across a
+// refresh.
+struct SmallScreenCase {
+    core::Size screen;
+    core::Point place;
+};
+
+class SmallScreenTest : public SimWindowTest, public ::testing::WithParamInterface<SmallScreenCase> {};
+
+TEST_P(SmallScreenTest, WindowOpensWhereItCanBeReached) {
+    const SmallScreenCase& c = GetParam();
+    Start(c.screen);
+    EXPECT_EQ(Form1->Left(), c.place.x);
+    EXPECT_EQ(Form1->Top(), c.place.y);
+    const auto* window = desktop->FindWindow(Form1->WindowHandle());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->outer.TopLeft(), c.place);
+    EXPECT_TRUE(window->visible);
+    // The button may lie beyond so small a screen; the handler runs as a click would run it.
+    Form1->Button1Click(Form1->Button1);
+    EXPECT_EQ(desktop->FindWindow(Form1->WindowHandle())->outer.TopLeft(), c.place);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SmallScreenTest,
+                         ::testing::Values(SmallScreenCase{{1, 1}, {0, 0}}, SmallScreenCase{{202, 152}, {0, 0}},
+                                           SmallScreenCase{{203, 153}, {0, 0}}, SmallScreenCase{{301, 200}, {0, 0}},
+                                           SmallScreenCase{{400, 300}, {202, 152}},
+                                           SmallScreenCase{{640, 480}, {202, 152}}));
+
 class StartupTest : public SimWindowTest {};
 
 TEST_F(StartupTest, FirstSnapshotIsTheWholeScreenWithoutTheWindow) {

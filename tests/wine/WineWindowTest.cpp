@@ -21,7 +21,7 @@ class WineWindow : public ::testing::TestWithParam<ScreenCase> {};
 // on top; openbox draws its own around the client area, which stays where Wine placed it.
 TEST_P(WineWindow, OuterRectangleIsWhereTheDescriptionPutsItWithTheSizeTheScreenGives) {
     const core::Size screen = GetParam().size;
-    PixelmothSession session(PrivateDesktop::Options{screen, 24, true});
+    PixelmothSession session(PrivateDesktop::Options{screen, 24, WindowManager::Openbox});
     session.Desktop().SetRootPicture(PatternPicture(screen.width, screen.height, 3), session.Scratch());
     session.Start();
     const auto window = session.Window();

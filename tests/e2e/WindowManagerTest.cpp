@@ -1,0 +1,242 @@
+// The real program under the window managers and screens users have: where its window comes back
+// after a refresh, what it shows then, whether a compositor's image of it reaches the snapshot,
+// how it starts, and how it refuses displays it cannot serve.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "PickerTest.h"
+
+namespace e2e {
+namespace {
+
+constexpr core::Size kScreen{1024, 768};
+
+// What a window may cover on the screen: a compositing window manager's shadow reaches beyond
+// its frame.
+core::Rect Shadowed(core::Rect outer) {
+    constexpr std::int32_t kShadowReach = 48;
+    return core::Rect::FromLTRB(outer.left - kShadowReach, outer.top - kShadowReach, outer.right + kShadowReach,
+                                outer.bottom + kShadowReach);
+}
+
+std::string Place(core::Point p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+
+}  // namespace
+
+// Readable parameters in the test list, the same in every build.
+void PrintTo(WindowManager manager, std::ostream* out) { *out << WindowManagerName(manager); }
+
+namespace {
+
+class RefreshUnderWindowManager : public PickerTest, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    void SetUp() override { StartPicker(PrivateDesktop::Options{kScreen, 24, GetParam()}, 1); }
+
+    // Puts `picture` on the screen around the window, clicks "actualize" and checks that the
+    // window then shows the new screen: a snapshot that held any of the window never matches.
+    std::string RefreshOver(const Picture& picture, core::Rect windowOuter) {
+        session_->Desktop().SetRootPicture(picture, session_->Scratch(), Shadowed(windowOuter));
+        session_->User().Click(session_->ToScreen(kButtonCentre));
+        return session_->WaitForPictureArea(ExpectedWindow(picture), {0, 0});
+    }
+};
+
+// Five refreshes in a row: each shows the new screen, and the window comes back exactly where it
+// was, frame and client area, however the window manager answers a returning window.
+TEST_P(RefreshUnderWindowManager, WindowComesBackInPlaceEveryTime) {
+    const auto before = session_->SettledWindow();
+    std::ostringstream note;
+    note << WindowManagerName(GetParam()) << ": client before " << Place(before.client.TopLeft()) << ", after";
+    int snapshotsWithWindow = 0;
+    for (int refresh = 1; refresh <= 5; ++refresh) {
+        SCOPED_TRACE("refresh " + std::to_string(refresh));
+        const std::string complaint = RefreshOver(PatternPicture(kScreen.width, kScreen.height, 10 + refresh), before.outer);
+        EXPECT_EQ(complaint, "") << "the window shows the new screen, and nothing of itself in it";
+        if (!complaint.empty()) ++snapshotsWithWindow;
+        const auto after = session_->SettledWindow();
+        note << " " << Place(after.client.TopLeft());
+        EXPECT_EQ(after.outer, before.outer);
+        EXPECT_EQ(after.client, before.client);
+        EXPECT_TRUE(after.viewable);
+    }
+    note << "; snapshots not matching the screen: " << snapshotsWithWindow << " of 5";
+    std::cout << "[ place    ] " << note.str() << std::endl;
+    RecordProperty("places", note.str());
+}
+
+// A refresh taken while the window stood partly beyond the screen's right and bottom edges: when
+// the user then brings the window fully into view, all of it shows the new snapshot, also what
+// lay beyond the screen when the window came back.
+TEST_P(RefreshUnderWindowManager, PartBeyondTheScreenShowsTheNewSnapshotWhenItComesIntoView) {
+    const auto start = session_->SettledWindow();
+    session_->User().MoveWindow(start.id, {600, 500});
+    const auto moved = session_->SettledWindow();
+    ASSERT_GT(moved.outer.right, kScreen.width) << "the window lies partly beyond the right edge";
+    ASSERT_GT(moved.outer.bottom, kScreen.height) << "the window lies partly beyond the bottom edge";
+
+    const Picture next = PatternPicture(kScreen.width, kScreen.height, 7);
+    session_->Desktop().SetRootPicture(next, session_->Scratch(), Shadowed(moved.outer));
+    session_->User().Click(session_->ToScreen(kButtonCentre));
+    const auto back = session_->SettledWindow();
+    ASSERT_TRUE(back.viewable);
+    ASSERT_LT(back.client.left + kButtonCentre.x, kScreen.width);
+
+    session_->User().MoveWindow(back.id, {100, 100});
+    const auto inView = session_->SettledWindow();
+    ASSERT_TRUE(core::Rect::FromSize(kScreen).Contains(inView.outer)) << "the window is fully on the screen";
+    EXPECT_EQ(session_->WaitForPictureArea(ExpectedWindow(next), {0, 0}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, RefreshUnderWindowManager,
+                         ::testing::Values(WindowManager::Plain, WindowManager::Openbox, WindowManager::Twm,
+                                           WindowManager::Icewm, WindowManager::Fluxbox, WindowManager::Metacity,
+                                           WindowManager::Xfwm4),
+                         [](const ::testing::TestParamInfo<WindowManager>& info) {
+                             return std::string(WindowManagerName(info.param));
+                         });
+
+// Under a compositing manager with shadows and fading, the window's image and shadow stay on the
+// screen for a while after the window went away; no refreshed snapshot may hold any of them.
+// Twenty refreshes: a ghost in one refresh of five passes all of them about once in a hundred.
+class RefreshUnderCompositor : public PickerTest {
+protected:
+    void SetUp() override {
+        PrivateDesktop::Options options{kScreen, 24, WindowManager::Openbox};
+        options.compositor = true;
+        StartPicker(options, 1);
+    }
+};
+
+TEST_F(RefreshUnderCompositor, SnapshotHoldsNoGhostOfTheWindow) {
+    constexpr int kRefreshes = 20;
+    const auto before = session_->SettledWindow();
+    const core::Rect shadowed = Shadowed(before.outer);
+    int ghosts = 0;
+    for (int refresh = 1; refresh <= kRefreshes; ++refresh) {
+        SCOPED_TRACE("refresh " + std::to_string(refresh));
+        const Picture next = PatternPicture(kScreen.width, kScreen.height, 20 + refresh % 2);
+        session_->Desktop().SetRootPicture(next, session_->Scratch(), shadowed);
+        session_->User().Click(session_->ToScreen(kButtonCentre));
+        const std::string complaint = session_->WaitForPictureArea(ExpectedWindow(next), {0, 0});
+        EXPECT_EQ(complaint, "");
+        if (!complaint.empty()) ++ghosts;
+    }
+    std::cout << "[ ghosts   ] xcompmgr -c -f over openbox: " << ghosts << " of " << kRefreshes << " snapshots wrong"
+              << std::endl;
+    EXPECT_EQ(session_->SettledWindow().outer, before.outer);
+}
+
+// Some window managers never answer a request for the frame a window will get, fluxbox even
+// though it lists the request among its hints. The program asks only a window manager that lists
+// it, and only once, so its window is on the screen soon under every one of them.
+struct StartCase {
+    WindowManager manager;
+    int mostFrameRequests;
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << WindowManagerName(c.manager); }
+
+class StartUnderWindowManager : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartUnderWindowManager, WindowShowsSoonAfterAtMostOneFrameRequest) {
+    // Generous against a loaded machine, far below the half second each unanswered request cost.
+    constexpr auto kSoon = std::chrono::milliseconds(4000);
+    PixelmothSession session(PrivateDesktop::Options{kScreen, 24, GetParam().manager});
+    session.Desktop().SetRootPicture(PatternPicture(kScreen.width, kScreen.height, 5), session.Scratch());
+    session.Desktop().CountFrameExtentsRequests();
+    EXPECT_NO_THROW(session.Start(kSoon)) << "the window is viewable soon";
+    session.SettledWindow();
+    EXPECT_LE(session.Desktop().FrameExtentsRequests(), GetParam().mostFrameRequests);
+    EXPECT_EQ(session.Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, StartUnderWindowManager,
+                         ::testing::Values(StartCase{WindowManager::Fluxbox, 1}, StartCase{WindowManager::Openbox, 1},
+                                           StartCase{WindowManager::Twm, 0}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                             return std::string(WindowManagerName(info.param.manager));
+                         });
+
+// Screens smaller than the window's designed place: where that place would leave too little of
+// the window on the screen, it opens at the top-left corner, and works there.
+struct SmallScreenCase {
+    const char* name;
+    core::Size screen;
+    WindowManager manager;
+    core::Point place;
+};
+
+void PrintTo(const SmallScreenCase& c, std::ostream* out) { *out << c.name; }
+
+class SmallScreen : public PickerTest, public ::testing::WithParamInterface<SmallScreenCase> {
+protected:
+    void SetUp() override { StartPicker(PrivateDesktop::Options{GetParam().screen, 24, GetParam().manager}, 3); }
+};
+
+TEST_P(SmallScreen, WindowOpensWhereTheUserCanReachIt) {
+    const auto window = session_->SettledWindow();
+    EXPECT_TRUE(window.viewable);
+    EXPECT_EQ(window.outer.TopLeft(), GetParam().place);
+    const core::Point pick{PW() / 2, 40 + PH() / 2};
+    session_->Pick(pick);
+    // The edit box may reach beyond so narrow a window; it has the keyboard focus anyway.
+    EXPECT_EQ(CopyWithKeys(), SnapshotColor(pick));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen,
+                         ::testing::Values(SmallScreenCase{"Plain200x150", {200, 150}, WindowManager::Plain, {0, 0}},
+                                           SmallScreenCase{"Openbox203x153", {203, 153}, WindowManager::Openbox, {0, 0}},
+                                           SmallScreenCase{"Plain320x240", {320, 240}, WindowManager::Plain, {0, 0}},
+                                           SmallScreenCase{"Openbox640x480", {640, 480}, WindowManager::Openbox, {202, 152}}),
+                         [](const ::testing::TestParamInfo<SmallScreenCase>& info) { return std::string(info.param.name); });
+
+// The program run to its end, with what it wrote to either output.
+CommandResult RunToEnd(const Environment& environment) {
+    return RunCommand({"/bin/sh", "-c", "exec \"$0\" 2>&1", ProgramPath()}, environment, std::chrono::seconds(10));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Without a display the program says in one line which one it could not open, and ends with
+// status 1 instead of the toolkit's abort.
+TEST(NoDisplay, SaysSoInOneLineAndExitsWithStatusOne) {
+    struct Case {
+        const char* what;
+        const char* display;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"DISPLAY unset", "", "pixelmoth: no display could be opened: DISPLAY is not set"},
+        {"no server there", ":65533", "pixelmoth: no display could be opened at \":65533\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandResult result =
+            RunToEnd({{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}, {"XAUTHORITY", ""}});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(Lines(result.output), std::vector<std::string>{c.says});
+    }
+}
+
+// An 8-bit display shows its colours through a palette; the program refuses it at start, saying
+// why, rather than running with a window that never paints and readouts that are all black.
+TEST(PaletteDisplay, IsRefusedAtStartWithAMessage) {
+    PrivateDesktop desktop(PrivateDesktop::Options{{800, 600}, 8});
+    const CommandResult result = RunToEnd(desktop.ProgramEnvironment());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(Lines(result.output),
+              std::vector<std::string>{"pixelmoth: the display \"" + desktop.DisplayName() +
+                                       "\" shows 8-bit colour through a palette; Pixelmoth needs a true-colour display "
+                                       "of 15 bits or more"});
+}
+
+}  // namespace
+}  // namespace e2e
