@@ -102,10 +102,23 @@ void FormWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = shown_.devicePixelRatio();
+    // An X server reads no alpha from a window's pixels, a Wayland compositor does: there the
+    // painted area is copied with its fourth bytes made opaque.
+    const bool alphaCounts = QGuiApplication::platformName() == QLatin1String("wayland");
     for (const QRect& r : event->region()) {
         painter.fillRect(r, QColor::fromRgb(kUnpaintedColor));
         const QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
-        painter.drawImage(QRectF(r), shown_, source);
+        if (alphaCounts) {
+            QImage opaque = shown_.copy(source.toAlignedRect());
+            for (int y = 0; y < opaque.height(); ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(opaque.scanLine(y));
+                for (int x = 0; x < opaque.width(); ++x) row[x] |= 0xFF000000u;
+            }
+            opaque.setDevicePixelRatio(ratio);
+            painter.drawImage(QRectF(r), opaque);
+        } else {
+            painter.drawImage(QRectF(r), shown_, source);
+        }
     }
 }
 
