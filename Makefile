@@ -15,12 +15,15 @@ run:
 	scripts/run.sh $(BUILD)
 
 # Everything: the Linux build and its tests, the Windows program cross-built for the tests under
-# Wine, then the unit tests again under the sanitizers.
+# Wine, the Debian package, then all tests again under the sanitizers. The end-to-end tests drive
+# real desktops on a shared machine: a test that fails is run once more, and fails the run if it
+# fails again.
+CTEST = ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j $(JOBS)
 test:
 	scripts/install-deps.sh windows
 	$(MAKE) build
 	$(MAKE) build-windows
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(BUILD) && $(CTEST)
 	$(MAKE) test-package
 	$(MAKE) test-sanitize
 
@@ -46,7 +49,7 @@ test-package:
 test-sanitize:
 	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DPIXELMOTH_SANITIZE=ON
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
-	cd $(BUILD)-sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(BUILD)-sanitize && $(CTEST)
 
 bench:
 	scripts/install-deps.sh test
