@@ -117,7 +117,7 @@ core::ImageView TCustomForm::SurfaceView() {
 void TCustomForm::Present(TRect area) {
     if (window_ == 0) return;
     const core::ImageView surface = SurfaceView();
-    // A backend keeps its own copy of what it shows: after a resize it is given the whole surface.
+    // A backend that keeps its own copy of what it shows is given the whole surface after a resize.
     if (surface.GetSize() != presentedSize_) area = surface.Bounds();
     area = area.Intersected(surface.Bounds());
     if (area.IsEmpty()) return;
