@@ -79,7 +79,7 @@ void FormWidget::WatchPrecisePointer() {
 void FormWidget::Present(core::ImageView surface, core::Rect area) {
     // Shown straight from the library's surface, which stays put until it presents another one,
     // so no second copy of the window's pixels is kept. The library's surfaces lie top-down. The
-    // surface's fourth bytes are no colour; the toolkit's opaque format and the window ignore them.
+    // surface's fourth bytes are no colour; painting makes them opaque where the display reads them.
     const auto* top = reinterpret_cast<const uchar*>(surface.IsEmpty() ? nullptr : surface.Row(0));
     if (shown_.constBits() != top || shown_.width() != surface.Width() || shown_.height() != surface.Height()) {
         if (surface.IsEmpty() || surface.RowStride() <= 0) {
