@@ -40,7 +40,7 @@ bool Transparent(std::int32_t x, std::int32_t y) { return (x + 2 * y) % 5 == 0; 
 
 // The header fields of one image, as an icon file stores it (a bitmap header with twice the
 // height: the colour rows, then the mask rows).
-struct ImageSpec {
+struct ImageFormat {
     std::uint32_t bits = 8;
     std::uint32_t colorsUsed = 0;  // 0: the full 2^bits palette
     std::uint32_t headerSize = 40;
@@ -50,17 +50,17 @@ struct ImageSpec {
     std::uint32_t indexRange = 0;  // 0: the indices stay inside the palette
 };
 
-std::uint32_t PaletteSize(const ImageSpec& s) {
+std::uint32_t PaletteSize(const ImageFormat& s) {
     if (s.bits > 8) return 0;
     return s.colorsUsed != 0 ? s.colorsUsed : 1u << s.bits;
 }
 
-std::uint32_t IndexRange(const ImageSpec& s) {
+std::uint32_t IndexRange(const ImageFormat& s) {
     if (s.indexRange != 0) return s.indexRange;
     return PaletteSize(s) < 256 ? PaletteSize(s) : 256;
 }
 
-Bytes Image(const ImageSpec& s) {
+Bytes Image(const ImageFormat& s) {
     Bytes b;
     Put32(b, s.headerSize);
     Put32(b, static_cast<std::uint32_t>(s.width));
@@ -130,10 +130,10 @@ Bytes IconFile(const std::vector<Entry>& entries) {
     return b;
 }
 
-Bytes OneImageFile(const ImageSpec& s) { return IconFile({Entry{kSide, Image(s)}}); }
+Bytes OneImageFile(const ImageFormat& s) { return IconFile({Entry{kSide, Image(s)}}); }
 
-// What DecodeIcon32 must return for the test picture at `spec`'s depth.
-std::vector<std::uint32_t> Expected(const ImageSpec& s) {
+// What DecodeIcon32 must return for the test picture at `format`'s depth.
+std::vector<std::uint32_t> Expected(const ImageFormat& s) {
     std::vector<std::uint32_t> pixels;
     for (std::int32_t y = 0; y < kSide; ++y)
         for (std::int32_t x = 0; x < kSide; ++x) {
@@ -147,32 +147,32 @@ std::vector<std::uint32_t> Expected(const ImageSpec& s) {
 // Every depth the decoder accepts, with a full palette and with a shorter one its indices fit in.
 struct DepthCase {
     std::string name;
-    ImageSpec spec;
+    ImageFormat format;
 };
 
 class DecodeIcon32Depths : public testing::TestWithParam<DepthCase> {};
 
 TEST_P(DecodeIcon32Depths, DecodesEveryPixelTopDownWithTheMaskAsAlpha) {
-    const ImageSpec& spec = GetParam().spec;
-    const std::vector<std::uint32_t> pixels = DecodeIcon32(OneImageFile(spec));
+    const ImageFormat& format = GetParam().format;
+    const std::vector<std::uint32_t> pixels = DecodeIcon32(OneImageFile(format));
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kSide * kSide));
-    const std::vector<std::uint32_t> expected = Expected(spec);
+    const std::vector<std::uint32_t> expected = Expected(format);
     for (std::int32_t y = 0; y < kSide; ++y)
         for (std::int32_t x = 0; x < kSide; ++x)
             ASSERT_EQ(pixels[y * kSide + x], expected[y * kSide + x]) << "pixel " << x << "," << y;
 }
 
 TEST_P(DecodeIcon32Depths, EveryTruncatedFileDecodesToNothing) {
-    const Bytes file = OneImageFile(GetParam().spec);
+    const Bytes file = OneImageFile(GetParam().format);
     for (std::size_t length = 0; length < file.size(); ++length)
         ASSERT_TRUE(DecodeIcon32(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length))).empty())
             << "cut to " << length << " of " << file.size() << " bytes";
 }
 
 TEST_P(DecodeIcon32Depths, BytesAfterTheImageChangeNothing) {
-    Bytes file = OneImageFile(GetParam().spec);
+    Bytes file = OneImageFile(GetParam().format);
     file.insert(file.end(), 5000, 0xEE);
-    EXPECT_EQ(DecodeIcon32(file), Expected(GetParam().spec));
+    EXPECT_EQ(DecodeIcon32(file), Expected(GetParam().format));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DecodeIcon32Depths,
