@@ -18,23 +18,6 @@ namespace e2e {
 
 namespace {
 
-std::vector<std::string> MergedEnvironment(const Environment& overrides) {
-    std::map<std::string, std::string> merged;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const auto eq = entry.find('=');
-        if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const auto& [name, value] : overrides) {
-        if (value.empty())
-            merged.erase(name);
-        else
-            merged[name] = value;
-    }
-    std::vector<std::string> result;
-    for (const auto& [name, value] : merged) result.push_back(name + "=" + value);
-    return result;
-}
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
@@ -70,6 +53,24 @@ pid_t Spawn(const std::vector<std::string>& arguments, const Environment& enviro
 }
 
 }  // namespace
+
+std::vector<std::string> MergedEnvironment(const Environment& overrides) {
+    std::map<std::string, std::string> merged;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [name, value] : overrides) {
+        if (value.empty())
+            merged.erase(name);
+        else
+            merged[name] = value;
+    }
+    std::vector<std::string> result;
+    for (const auto& [name, value] : merged) result.push_back(name + "=" + value);
+    return result;
+}
 
 Process::Process(const std::vector<std::string>& arguments, const Environment& environment, Output output,
                  int extraDescriptor) {

@@ -45,6 +45,10 @@ struct CommandResult {
 };
 
 // Runs a command to its end and collects what it writes to standard output.
+// The test's own environment with `overrides` applied (an empty value removes the variable), as
+// "NAME=value" entries for a child process.
+std::vector<std::string> MergedEnvironment(const Environment& overrides);
+
 CommandResult RunCommand(const std::vector<std::string>& arguments, const Environment& environment,
                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
 

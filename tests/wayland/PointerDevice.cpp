@@ -20,24 +20,6 @@ namespace {
 
 constexpr int kAnswerTimeoutMs = 10000;
 
-std::vector<std::string> Merged(const Environment& overrides) {
-    std::map<std::string, std::string> merged;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const auto eq = entry.find('=');
-        if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const auto& [name, value] : overrides) {
-        if (value.empty())
-            merged.erase(name);
-        else
-            merged[name] = value;
-    }
-    std::vector<std::string> result;
-    for (const auto& [name, value] : merged) result.push_back(name + "=" + value);
-    return result;
-}
-
 // One line of the tool's answers.
 std::string ReadLine(int fd) {
     std::string line;
@@ -64,7 +46,7 @@ PointerDevice::PointerDevice(const Environment& environment, core::Size screen) 
     // somewhere inside a pixel; on an edge the compositor may find no window under it.
     std::vector<std::string> args{PIXELMOTH_VIRTUAL_POINTER, std::to_string(2 * screen.width),
                                   std::to_string(2 * screen.height)};
-    std::vector<std::string> env = Merged(environment);
+    std::vector<std::string> env = MergedEnvironment(environment);
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
