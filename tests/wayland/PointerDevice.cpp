@@ -12,8 +12,6 @@
 #include <stdexcept>
 #include <vector>
 
-extern char** environ;
-
 namespace e2e {
 
 namespace {
