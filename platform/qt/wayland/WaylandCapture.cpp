@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "platform/base/TPersistent.h"
+#include "platform/qt/wayland/PortalScreenshot.h"
 #include "platform/qt/wayland/WaylandScreenCopy.h"
 
 namespace qtdesktop::wayland {
@@ -42,11 +43,21 @@ void WaylandCapture::Capture(core::ImageView destination) {
         screenCopy_->Capture(destination);
         return;
     }
+    // Asked anew at every capture: a portal started after the program, or a permission given
+    // since, is found on the next "actualize". A refusal is the user's answer and says so itself.
+    std::string portalProblem;
+    try {
+        PortalScreenshot::Capture(destination);
+        return;
+    } catch (const PortalScreenshot::Unavailable& e) {
+        portalProblem = e.what();
+    }
     std::string message = "Pixelmoth cannot read the screen on " + DesktopName() + ".";
     if (throughXWayland_)
         message += " It runs through XWayland here, where the screen reads as black; start it as a Wayland program "
                    "(with WAYLAND_DISPLAY set and QT_QPA_PLATFORM unset or \"wayland\").";
-    message += " Tried: the wlroots screen copy: " + screenCopyProblem_ + ".";
+    message += " Tried: the wlroots screen copy: " + screenCopyProblem_ + "; the desktop portal's screenshot: " +
+               portalProblem + ".";
     throw Exception(message);
 }
 

@@ -10,8 +10,8 @@ namespace qtdesktop::wayland {
 class WaylandScreenCopy;
 
 // Screen capture on a Wayland desktop, where the X11 ways read black or nothing: the wlroots
-// screen copy where the compositor offers it, and otherwise a clear error that says what was
-// tried. Used on Qt's wayland platform and by X11 programs under XWayland.
+// screen copy where the compositor offers it, otherwise the desktop portal's screenshot, and
+// where neither works a clear error that says what was tried. Used on Qt's wayland platform and by X11 programs under XWayland.
 class WaylandCapture {
 public:
     // Null when the program does not run on a Wayland desktop, so the X11 capture is sound.
@@ -19,7 +19,8 @@ public:
     ~WaylandCapture();
 
     // Copies the primary output onto `destination` from its top-left corner. Throws Exception
-    // with a message for the user when no way of capturing works; `destination` is then untouched.
+    // with a message for the user when the portal's request is refused or cancelled, or when no
+    // way of capturing works; `destination` is then untouched.
     void Capture(core::ImageView destination);
 
 private:

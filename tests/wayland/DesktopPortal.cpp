@@ -1,0 +1,102 @@
+#include "DesktopPortal.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+constexpr auto kStartTimeout = std::chrono::seconds(15);
+constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+
+std::string MakeDirectory() {
+    std::string path = (std::filesystem::temp_directory_path() / "pixelmoth-portal-XXXXXX").string();
+    if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("cannot make the portal's directory");
+    return path;
+}
+
+}  // namespace
+
+DesktopPortal::DesktopPortal(const SwayDesktop& desktop) : directory_(MakeDirectory()) {
+    address_ = "unix:path=" + directory_ + "/bus";
+    // The bus starts the portal and its helpers on demand, with its own environment: all of it
+    // private, and the test's sway as the desktop.
+    const Environment sway = desktop.ClientEnvironment();
+    environment_ = {{"DBUS_SESSION_BUS_ADDRESS", address_},
+                    {"XDG_RUNTIME_DIR", directory_},
+                    {"HOME", directory_},
+                    {"XDG_DATA_HOME", directory_ + "/data"},
+                    {"XDG_CONFIG_HOME", directory_ + "/config"},
+                    {"XDG_CACHE_HOME", directory_ + "/cache"},
+                    {"WAYLAND_DISPLAY", sway.at("WAYLAND_DISPLAY")},
+                    {"SWAYSOCK", sway.at("SWAYSOCK")},
+                    {"XDG_CURRENT_DESKTOP", "sway"},
+                    {"XDG_SESSION_TYPE", "wayland"},
+                    {"DISPLAY", ""},
+                    {"XAUTHORITY", ""},
+                    // No accessibility bus for the helpers that bring up a toolkit.
+                    {"NO_AT_BRIDGE", "1"}};
+    bus_ = std::make_unique<Process>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + address_}, environment_,
+        Process::Output::Discard);
+    WaitForName("org.freedesktop.DBus");
+}
+
+std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop, const std::string& permission) {
+    std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
+    // The wlroots backend does not start without PipeWire.
+    portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
+                                                  Process::Output::Discard);
+    portal->Send({"--dest=org.freedesktop.impl.portal.PermissionStore", "/org/freedesktop/impl/portal/PermissionStore",
+                  "org.freedesktop.impl.portal.PermissionStore.SetPermission", "string:screenshot", "boolean:true",
+                  "string:screenshot", "string:", "array:string:" + permission});
+    // Started now rather than by the program's first request, and checked: without an access
+    // dialog backend (xdg-desktop-portal-gtk here) the portal offers no screenshots at all.
+    portal->Send({std::string("--dest=") + kPortal, "/org/freedesktop/portal/desktop", "org.freedesktop.DBus.Properties.Get",
+                  "string:org.freedesktop.portal.Screenshot", "string:version"});
+    return portal;
+}
+
+std::unique_ptr<DesktopPortal> DesktopPortal::Answering(const SwayDesktop& desktop, int response) {
+    std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
+    portal->fake_ = std::make_unique<Process>(
+        std::vector<std::string>{PIXELMOTH_FAKE_PORTAL, std::to_string(response)}, portal->environment_);
+    portal->WaitForName(kPortal);
+    return portal;
+}
+
+DesktopPortal::~DesktopPortal() {
+    fake_.reset();
+    pipewire_.reset();
+    // The services the bus started end with it.
+    bus_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+Environment DesktopPortal::ClientEnvironment() const { return {{"DBUS_SESSION_BUS_ADDRESS", address_}}; }
+
+std::string DesktopPortal::Send(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command{"dbus-send", "--bus=" + address_, "--print-reply"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const CommandResult result = RunCommand(command, environment_);
+    if (result.exitCode != 0) throw std::runtime_error("dbus-send " + arguments.at(1) + " failed: " + result.output);
+    return result.output;
+}
+
+void DesktopPortal::WaitForName(const std::string& name) const {
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    for (;;) {
+        const CommandResult owned =
+            RunCommand({"dbus-send", "--bus=" + address_, "--print-reply", "--dest=org.freedesktop.DBus",
+                        "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name},
+                       environment_);
+        if (owned.exitCode == 0 && owned.output.find("boolean true") != std::string::npos) return;
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(name + " did not appear on the portal's bus");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace e2e

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Process.h"
+#include "SwayDesktop.h"
+
+namespace e2e {
+
+// A private session bus with a desktop portal on it for the programs on a test's sway: either
+// the real xdg-desktop-portal with its wlroots backend (which takes screenshots with grim) and
+// PipeWire, screenshots permitted or not in its permission store, or a stand-in that answers
+// every screenshot request with one response code. Nothing of the developer's own session is
+// reached; the bus and everything started on it end with the object.
+class DesktopPortal {
+public:
+    // The real portal; `permission` is the permission store's value for screenshots by programs
+    // outside a sandbox ("yes": taken without asking, "no": refused without asking).
+    static std::unique_ptr<DesktopPortal> Real(const SwayDesktop& desktop, const std::string& permission);
+    // The stand-in, answering `response` (1: cancelled, 2: refused or failed).
+    static std::unique_ptr<DesktopPortal> Answering(const SwayDesktop& desktop, int response);
+    ~DesktopPortal();
+    DesktopPortal(const DesktopPortal&) = delete;
+    DesktopPortal& operator=(const DesktopPortal&) = delete;
+
+    // What a program needs to reach this portal and no other.
+    Environment ClientEnvironment() const;
+
+private:
+    explicit DesktopPortal(const SwayDesktop& desktop);
+    // Runs dbus-send against this bus; throws when it fails.
+    std::string Send(const std::vector<std::string>& arguments) const;
+    void WaitForName(const std::string& name) const;
+
+    std::string directory_;
+    std::string address_;
+    Environment environment_;
+    std::unique_ptr<Process> bus_;
+    std::unique_ptr<Process> pipewire_;
+    std::unique_ptr<Process> fake_;
+};
+
+}  // namespace e2e

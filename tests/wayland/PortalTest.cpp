@@ -1,0 +1,144 @@
+// The program where the compositor's screen copy cannot be reached, so that it reads the screen
+// through the desktop portal: the real xdg-desktop-portal on a private session bus, and a
+// stand-in for the answers of a desktop whose user cancels or refuses. The program runs as an X11
+// client of sway's XWayland with no Wayland display to turn to, which a user gets with
+// QT_QPA_PLATFORM=xcb on any Wayland desktop; its window and boxes are then X11 windows.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "DesktopPortal.h"
+#include "ExpectedWindow.h"
+#include "WaylandSession.h"
+
+namespace e2e {
+namespace {
+
+constexpr core::Size kScreen{1024, 768};
+const core::Size kMainWindow{1024 / 3 + 10 + 768 / 3, 768 / 3 + 80};
+
+// The program as an X11 client of the session's XWayland, reaching nothing of the Wayland
+// compositor itself, and `portal` as its desktop portal.
+Environment ThroughXWayland(WaylandSession& session, const DesktopPortal& portal) {
+    Environment environment = portal.ClientEnvironment();
+    environment["DISPLAY"] = session.Desktop().XWaylandDisplay();
+    environment["QT_QPA_PLATFORM"] = "xcb";
+    environment["WAYLAND_DISPLAY"] = "";
+    return environment;
+}
+
+std::string X11Clipboard(WaylandSession& session) {
+    return RunCommand({"xclip", "-o", "-selection", "clipboard"}, {{"DISPLAY", session.Desktop().XWaylandDisplay()}},
+                      std::chrono::seconds(5))
+        .output;
+}
+
+// Presses `keys` until `done` holds: now and then a key gets lost between wtype and XWayland.
+template <typename Predicate>
+bool PressUntil(WaylandSession& session, const std::vector<std::string>& keys, Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + 2 * WaylandSession::kPatience;
+    for (auto next = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() < deadline;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= next) {
+            session.Keys(keys);
+            next = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+core::Rect RestingArea(const WaylandSession& session) {
+    const core::Point at = session.RestingPlace();
+    return core::Rect::FromLTRB(at.x - 16, at.y - 16, at.x + 1, at.y + 1);
+}
+
+TEST(PixelmothThroughThePortal, ShowsTheScreenAndPicksItsPixels) {
+    WaylandSession session(SwayDesktop::Options{kScreen, 1, true});
+    Picture screen = PatternPicture(kScreen.width, kScreen.height, 3);
+    session.Desktop().SetPicture(screen, RestingArea(session));
+    // The compositor draws the parked pointer into the portal's picture too.
+    const Picture shot = session.Desktop().Screenshot();
+    for (std::int32_t y = RestingArea(session).top; y < kScreen.height; ++y)
+        for (std::int32_t x = RestingArea(session).left; x < kScreen.width; ++x) screen.Set(x, y, shot.At(x, y));
+    const ExpectedWindow expected(screen);
+    const auto portal = DesktopPortal::Real(session.Desktop(), "yes");
+    session.Start(ThroughXWayland(session, *portal));
+
+    EXPECT_EQ(session.Window().appId, "") << "an X11 window";
+    EXPECT_EQ(session.Window().client.GetSize(), kMainWindow);
+    EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
+    // Picks: the magnifier shows the snapshot around each, and the box its exact colour.
+    const core::Point picks[] = {{0, 40}, {expected.PreviewWidth() - 1, 40 + expected.PreviewHeight() - 1}, {123, 151}};
+    for (const core::Point pick : picks) {
+        SCOPED_TRACE(::testing::Message() << "pick at (" << pick.x << ", " << pick.y << ")");
+        session.Pick(pick);
+        EXPECT_EQ(session.WaitForPictureArea(expected, {3 * pick.x - 60, 3 * (pick.y - 40) - 60}), "");
+        const std::string colour = HexColor(expected.SnapshotPixel({3 * pick.x, 3 * (pick.y - 40)}));
+        session.Click({88 + 60, 8 + 10});
+        session.ParkPointer();
+        EXPECT_TRUE(PressUntil(session, {"-M", "ctrl", "a", "c", "-m", "ctrl"}, [&] { return X11Clipboard(session) == colour; }))
+            << "the box's text reads " << X11Clipboard(session) << ", not " << colour;
+    }
+    EXPECT_EQ(session.Close(), 0);
+}
+
+struct RefusalCase {
+    const char* name;
+    // The real portal with screenshots refused in its store, or the stand-in answering this code.
+    int standInResponse;
+    const char* sentence;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class PixelmothRefusedByThePortal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
+    WaylandSession session(SwayDesktop::Options{kScreen, 1, true});
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 4), RestingArea(session));
+    const auto portal = GetParam().standInResponse == 0 ? DesktopPortal::Real(session.Desktop(), "no")
+                                                        : DesktopPortal::Answering(session.Desktop(), GetParam().standInResponse);
+    session.Start(ThroughXWayland(session, *portal));
+
+    // The capture fails while the window is made: the first window is the message box, captioned
+    // as the program. Its copy key puts caption and text on the clipboard.
+    const auto box = session.Window();
+    ASSERT_NE(box.client.GetSize(), kMainWindow) << "the message box, not the main window, shows first";
+    std::string copied;
+    EXPECT_TRUE(PressUntil(session, {"-M", "ctrl", "c", "-m", "ctrl"}, [&] {
+        copied = X11Clipboard(session);
+        if (copied.empty()) std::fprintf(stderr, "TARGETS: %s\n", RunCommand({"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"}, {{"DISPLAY", session.Desktop().XWaylandDisplay()}}, std::chrono::seconds(5)).output.c_str());
+        return !copied.empty();
+    }));
+    EXPECT_NE(copied.find("\nPixelmoth\n"), std::string::npos) << copied;
+    EXPECT_NE(copied.find(GetParam().sentence), std::string::npos) << copied;
+    EXPECT_NE(copied.find("Pixelmoth needs permission to take screenshots: allow it when the desktop asks, or in the "
+                          "desktop's privacy or screenshot settings"),
+              std::string::npos)
+        << copied;
+
+    // Once dismissed, the main window comes, with the images as they were made: white, nothing
+    // black passed off as the screen, and no second box for the same start.
+    ASSERT_TRUE(PressUntil(session, {"-k", "Return"}, [&] { return session.Window().client.GetSize() == kMainWindow; }));
+    const core::Rect preview = core::Rect::FromLTRB(0, 40, kScreen.width / 3, 40 + kScreen.height / 3);
+    EXPECT_EQ(session.WaitForScreen([&](const Picture& shot, core::Point origin) -> std::string {
+        const int white = CountColor(shot, origin, preview, 0xFFFFFF);
+        if (white == preview.Width() * preview.Height()) return {};
+        return std::to_string(preview.Width() * preview.Height() - white) + " preview pixels are not white";
+    }), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(session.Desktop().FindWindows(WaylandSession::kTitle).size(), 1u) << "one box for one start";
+    EXPECT_EQ(session.Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PixelmothRefusedByThePortal,
+    ::testing::Values(RefusalCase{"RefusedByThePermissionStore", 0, "The desktop refused Pixelmoth's request for a screenshot."},
+                      RefusalCase{"CancelledByTheUser", 1, "The screenshot was cancelled, so Pixelmoth could not read the screen."}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
