@@ -1,9 +1,11 @@
 #include "platform/qt/QtDesktop.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QShortcut>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -279,6 +281,14 @@ void QtDesktop::ShowMessage(platform::WindowId owner, const std::string& text, c
     TopLevelWindow* parent = owner != 0 ? &impl_->Get(owner) : nullptr;
     QMessageBox box(ToMessageIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
                     parent != nullptr && parent->Widget().isVisible() ? &parent->Widget() : nullptr);
+    // The copy key puts caption and text on the clipboard, laid out as Windows does, so that a
+    // user can pass an error on.
+    QShortcut copy(QKeySequence::Copy, &box);
+    QObject::connect(&copy, &QShortcut::activated, &box, [&box] {
+        const QString line = QStringLiteral("---------------------------\n");
+        QGuiApplication::clipboard()->setText(line + box.windowTitle() + QLatin1Char('\n') + line + box.text() +
+                                              QLatin1Char('\n') + line + QStringLiteral("OK\n") + line);
+    });
     box.exec();
 }
 

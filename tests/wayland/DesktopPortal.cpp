@@ -44,14 +44,11 @@ DesktopPortal::DesktopPortal(const SwayDesktop& desktop) : directory_(MakeDirect
     WaitForName("org.freedesktop.DBus");
 }
 
-std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop, const std::string& permission) {
+std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop) {
     std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
     // The wlroots backend does not start without PipeWire.
     portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
                                                   Process::Output::Discard);
-    portal->Send({"--dest=org.freedesktop.impl.portal.PermissionStore", "/org/freedesktop/impl/portal/PermissionStore",
-                  "org.freedesktop.impl.portal.PermissionStore.SetPermission", "string:screenshot", "boolean:true",
-                  "string:screenshot", "string:", "array:string:" + permission});
     // Started now rather than by the program's first request, and checked: without an access
     // dialog backend (xdg-desktop-portal-gtk here) the portal offers no screenshots at all.
     portal->Send({std::string("--dest=") + kPortal, "/org/freedesktop/portal/desktop", "org.freedesktop.DBus.Properties.Get",
@@ -89,6 +86,12 @@ std::string DesktopPortal::Send(const std::vector<std::string>& arguments) const
 void DesktopPortal::WaitForName(const std::string& name) const {
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     for (;;) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(directory_ + "/bus", ignored)) {
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the portal's bus did not start");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
         const CommandResult owned =
             RunCommand({"dbus-send", "--bus=" + address_, "--print-reply", "--dest=org.freedesktop.DBus",
                         "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name},

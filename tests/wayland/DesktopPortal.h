@@ -10,14 +10,12 @@ namespace e2e {
 
 // A private session bus with a desktop portal on it for the programs on a test's sway: either
 // the real xdg-desktop-portal with its wlroots backend (which takes screenshots with grim) and
-// PipeWire, screenshots permitted or not in its permission store, or a stand-in that answers
-// every screenshot request with one response code. Nothing of the developer's own session is
+// PipeWire, or a stand-in that answers every screenshot request with one response code. Nothing of the developer's own session is
 // reached; the bus and everything started on it end with the object.
 class DesktopPortal {
 public:
-    // The real portal; `permission` is the permission store's value for screenshots by programs
-    // outside a sandbox ("yes": taken without asking, "no": refused without asking).
-    static std::unique_ptr<DesktopPortal> Real(const SwayDesktop& desktop, const std::string& permission);
+    // The real portal. It takes screenshots for programs outside a sandbox without asking.
+    static std::unique_ptr<DesktopPortal> Real(const SwayDesktop& desktop);
     // The stand-in, answering `response` (1: cancelled, 2: refused or failed).
     static std::unique_ptr<DesktopPortal> Answering(const SwayDesktop& desktop, int response);
     ~DesktopPortal();

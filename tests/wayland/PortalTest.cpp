@@ -1,6 +1,7 @@
 // The program where the compositor's screen copy cannot be reached, so that it reads the screen
 // through the desktop portal: the real xdg-desktop-portal on a private session bus, and a
-// stand-in for the answers of a desktop whose user cancels or refuses. The program runs as an X11
+// stand-in for the answers of a desktop whose user cancels or refuses (the real one takes every
+// screenshot a program outside a sandbox asks for, whatever its permission store holds). The program runs as an X11
 // client of sway's XWayland with no Wayland display to turn to, which a user gets with
 // QT_QPA_PLATFORM=xcb on any Wayland desktop; its window and boxes are then X11 windows.
 
@@ -30,7 +31,8 @@ Environment ThroughXWayland(WaylandSession& session, const DesktopPortal& portal
 }
 
 std::string X11Clipboard(WaylandSession& session) {
-    return RunCommand({"xclip", "-o", "-selection", "clipboard"}, {{"DISPLAY", session.Desktop().XWaylandDisplay()}},
+    // Quiet while nothing is on the clipboard yet.
+    return RunCommand({"sh", "-c", "xclip -o -selection clipboard 2>/dev/null"}, {{"DISPLAY", session.Desktop().XWaylandDisplay()}},
                       std::chrono::seconds(5))
         .output;
 }
@@ -55,7 +57,7 @@ core::Rect RestingArea(const WaylandSession& session) {
     return core::Rect::FromLTRB(at.x - 16, at.y - 16, at.x + 1, at.y + 1);
 }
 
-TEST(PixelmothThroughThePortal, ShowsTheScreenAndPicksItsPixels) {
+TEST(PixelmothThroughThePortal, ShowsTheScreenToAnX11ProgramUnderXWayland) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, true});
     Picture screen = PatternPicture(kScreen.width, kScreen.height, 3);
     session.Desktop().SetPicture(screen, RestingArea(session));
@@ -64,31 +66,29 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenAndPicksItsPixels) {
     for (std::int32_t y = RestingArea(session).top; y < kScreen.height; ++y)
         for (std::int32_t x = RestingArea(session).left; x < kScreen.width; ++x) screen.Set(x, y, shot.At(x, y));
     const ExpectedWindow expected(screen);
-    const auto portal = DesktopPortal::Real(session.Desktop(), "yes");
+    const auto portal = DesktopPortal::Real(session.Desktop());
     session.Start(ThroughXWayland(session, *portal));
 
     EXPECT_EQ(session.Window().appId, "") << "an X11 window";
     EXPECT_EQ(session.Window().client.GetSize(), kMainWindow);
     EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
-    // Picks: the magnifier shows the snapshot around each, and the box its exact colour.
-    const core::Point picks[] = {{0, 40}, {expected.PreviewWidth() - 1, 40 + expected.PreviewHeight() - 1}, {123, 151}};
-    for (const core::Point pick : picks) {
-        SCOPED_TRACE(::testing::Message() << "pick at (" << pick.x << ", " << pick.y << ")");
-        session.Pick(pick);
-        EXPECT_EQ(session.WaitForPictureArea(expected, {3 * pick.x - 60, 3 * (pick.y - 40) - 60}), "");
-        const std::string colour = HexColor(expected.SnapshotPixel({3 * pick.x, 3 * (pick.y - 40)}));
-        session.Click({88 + 60, 8 + 10});
-        session.ParkPointer();
-        EXPECT_TRUE(PressUntil(session, {"-M", "ctrl", "a", "c", "-m", "ctrl"}, [&] { return X11Clipboard(session) == colour; }))
-            << "the box's text reads " << X11Clipboard(session) << ", not " << colour;
-    }
+    // A pick: the magnifier shows the snapshot around it, and the box its exact colour. (Under
+    // sway's XWayland only the first press of the virtual pointer reaches an X11 window here, so
+    // there is one.)
+    const core::Point pick{123, 151};
+    session.Pick(pick);
+    EXPECT_EQ(session.WaitForPictureArea(expected, {3 * pick.x - 60, 3 * (pick.y - 40) - 60}), "");
+    const std::string colour = HexColor(expected.SnapshotPixel({3 * pick.x, 3 * (pick.y - 40)}));
+    session.Click({88 + 60, 8 + 10});
+    session.ParkPointer();
+    EXPECT_TRUE(PressUntil(session, {"-M", "ctrl", "a", "c", "-m", "ctrl"}, [&] { return X11Clipboard(session) == colour; }))
+        << "the box's text reads " << X11Clipboard(session) << ", not " << colour;
     EXPECT_EQ(session.Close(), 0);
 }
 
 struct RefusalCase {
     const char* name;
-    // The real portal with screenshots refused in its store, or the stand-in answering this code.
-    int standInResponse;
+    int response;
     const char* sentence;
 };
 
@@ -99,8 +99,7 @@ class PixelmothRefusedByThePortal : public ::testing::TestWithParam<RefusalCase>
 TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, true});
     session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 4), RestingArea(session));
-    const auto portal = GetParam().standInResponse == 0 ? DesktopPortal::Real(session.Desktop(), "no")
-                                                        : DesktopPortal::Answering(session.Desktop(), GetParam().standInResponse);
+    const auto portal = DesktopPortal::Answering(session.Desktop(), GetParam().response);
     session.Start(ThroughXWayland(session, *portal));
 
     // The capture fails while the window is made: the first window is the message box, captioned
@@ -110,7 +109,6 @@ TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
     std::string copied;
     EXPECT_TRUE(PressUntil(session, {"-M", "ctrl", "c", "-m", "ctrl"}, [&] {
         copied = X11Clipboard(session);
-        if (copied.empty()) std::fprintf(stderr, "TARGETS: %s\n", RunCommand({"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"}, {{"DISPLAY", session.Desktop().XWaylandDisplay()}}, std::chrono::seconds(5)).output.c_str());
         return !copied.empty();
     }));
     EXPECT_NE(copied.find("\nPixelmoth\n"), std::string::npos) << copied;
@@ -136,7 +134,7 @@ TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PixelmothRefusedByThePortal,
-    ::testing::Values(RefusalCase{"RefusedByThePermissionStore", 0, "The desktop refused Pixelmoth's request for a screenshot."},
+    ::testing::Values(RefusalCase{"Refused", 2, "The desktop refused Pixelmoth's request for a screenshot."},
                       RefusalCase{"CancelledByTheUser", 1, "The screenshot was cancelled, so Pixelmoth could not read the screen."}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
