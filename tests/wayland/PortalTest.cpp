@@ -1,9 +1,10 @@
 // The program where the compositor's screen copy cannot be reached, so that it reads the screen
 // through the desktop portal: the real xdg-desktop-portal on a private session bus, and a
 // stand-in for the answers of a desktop whose user cancels or refuses (the real one takes every
-// screenshot a program outside a sandbox asks for, whatever its permission store holds). The program runs as an X11
-// client of sway's XWayland with no Wayland display to turn to, which a user gets with
-// QT_QPA_PLATFORM=xcb on any Wayland desktop; its window and boxes are then X11 windows.
+// screenshot a program outside a sandbox asks for, whatever its permission store holds). The
+// program runs as a Wayland client that does not see the screen copy protocol, as on GNOME or
+// KDE, or as an X11 client of sway's XWayland with no Wayland display to turn to, which a user
+// gets with QT_QPA_PLATFORM=xcb on any Wayland desktop.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "DesktopPortal.h"
 #include "ExpectedWindow.h"
+#include "HiddenGlobals.h"
 #include "WaylandSession.h"
 
 namespace e2e {
@@ -83,6 +85,87 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAnX11ProgramUnderXWayland) {
     session.ParkPointer();
     EXPECT_TRUE(PressUntil(session, {"-M", "ctrl", "a", "c", "-m", "ctrl"}, [&] { return X11Clipboard(session) == colour; }))
         << "the box's text reads " << X11Clipboard(session) << ", not " << colour;
+    EXPECT_EQ(session.Close(), 0);
+}
+
+// What the compositor draws into every picture of the screen, the portal's included: the picture
+// with the parked pointer on it.
+Picture AsShown(WaylandSession& session, Picture picture) {
+    const Picture shot = session.Desktop().Screenshot();
+    const core::Rect resting = RestingArea(session);
+    for (std::int32_t y = resting.top; y < resting.bottom; ++y)
+        for (std::int32_t x = resting.left; x < resting.right; ++x) picture.Set(x, y, shot.At(x, y));
+    return picture;
+}
+
+TEST(PixelmothThroughThePortal, ShowsTheScreenToAWaylandProgramWithoutScreenCopy) {
+    WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 6), RestingArea(session));
+    const Picture screen = AsShown(session, PatternPicture(kScreen.width, kScreen.height, 6));
+    const ExpectedWindow expected(screen);
+    const auto portal = DesktopPortal::Real(session.Desktop());
+    const HiddenGlobals withoutScreenCopy(session.Desktop(), {"zwlr_screencopy_manager_v1"});
+    Environment environment = withoutScreenCopy.ClientEnvironment();
+    for (const auto& [name, value] : portal->ClientEnvironment()) environment[name] = value;
+    session.Start(environment);
+
+    EXPECT_EQ(session.Window().appId, "pixelmoth") << "a Wayland window";
+    EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
+    const core::Point picks[] = {{0, 40}, {expected.PreviewWidth() - 1, 40 + expected.PreviewHeight() - 1}, {123, 151}};
+    for (const core::Point pick : picks) {
+        SCOPED_TRACE(::testing::Message() << "pick at (" << pick.x << ", " << pick.y << ")");
+        session.Pick(pick);
+        EXPECT_EQ(session.Readout(), HexColor(expected.SnapshotPixel({3 * pick.x, 3 * (pick.y - 40)})));
+        EXPECT_EQ(session.WaitForPictureArea(expected, {3 * pick.x - 60, 3 * (pick.y - 40) - 60}), "");
+    }
+    EXPECT_EQ(session.Close(), 0);
+}
+
+// Neither the screen copy nor a portal: one box that says what was tried at start-up, and the
+// program runs on with white images.
+TEST(PixelmothThroughThePortal, SaysWhatItTriedWhenNothingWorks) {
+    WaylandSession session(SwayDesktop::Options{kScreen, 1, true});
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 8), RestingArea(session));
+    Environment environment{{"DISPLAY", session.Desktop().XWaylandDisplay()},
+                            {"QT_QPA_PLATFORM", "xcb"},
+                            {"WAYLAND_DISPLAY", ""},
+                            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + session.Scratch() + "/no-bus"},
+                            {"XDG_CURRENT_DESKTOP", "TestDesktop"}};
+    session.Start(environment);
+
+    auto boxes = [&] {
+        std::vector<SwayDesktop::WindowPlace> found;
+        for (const auto& window : session.Desktop().FindWindows(WaylandSession::kTitle))
+            if (window.client.GetSize() != kMainWindow) found.push_back(window);
+        return found;
+    };
+    auto readAndDismissBox = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
+        while (boxes().empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(boxes().size(), 1u) << "one message box";
+        std::string text;
+        EXPECT_TRUE(PressUntil(session, {"-M", "ctrl", "c", "-m", "ctrl"}, [&] {
+            text = X11Clipboard(session);
+            return !text.empty();
+        }));
+        EXPECT_NE(text.find("\nPixelmoth\n"), std::string::npos) << text;
+        for (const char* part : {"Pixelmoth cannot read the screen on this Wayland desktop (TestDesktop).",
+                                 "Tried: the wlroots screen copy: ", "; the desktop portal's screenshot: "})
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+        ASSERT_TRUE(PressUntil(session, {"-k", "Return"}, [&] { return boxes().empty(); }));
+    };
+    readAndDismissBox("at start-up");
+    const core::Rect preview = core::Rect::FromLTRB(0, 40, kScreen.width / 3, 40 + kScreen.height / 3);
+    auto previewIsWhite = [&](const Picture& shot, core::Point origin) -> std::string {
+        const int white = CountColor(shot, origin, preview, 0xFFFFFF);
+        if (white == preview.Width() * preview.Height()) return {};
+        return std::to_string(preview.Width() * preview.Height() - white) + " preview pixels are not white";
+    };
+    EXPECT_EQ(session.WaitForScreen(previewIsWhite), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(session.Desktop().FindWindows(WaylandSession::kTitle).size(), 1u) << "one box for one start";
     EXPECT_EQ(session.Close(), 0);
 }
 
