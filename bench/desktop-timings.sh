@@ -4,7 +4,7 @@
 #
 # Usage: bench/desktop-timings.sh [BUILD_DIR] [RUNS]     (defaults: build 5)
 #   SIZES="3840x2160 7680x4320"   screen sizes to measure
-#   PIXELMOTH=PATH                the program to measure (default BUILD_DIR/app/pixelmoth)
+#   PIXELMOTH=PATH                the program to measure (default BUILD_DIR/pixelmoth)
 #   PIXELMOTH_BENCH=PATH          the benchmark program for the capture figures
 #   RAW=FILE                      also keep every measured line there
 #
@@ -18,7 +18,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
 sizes=${SIZES:-"3840x2160 7680x4320"}
-program=${PIXELMOTH:-$build/app/pixelmoth}
+program=${PIXELMOTH:-$build/pixelmoth}
 bench=${PIXELMOTH_BENCH:-$build/bench/pixelmoth_bench}
 probe=$build/bench/pixelmoth_desktop_probe
 empty=$build/bench/pixelmoth_empty_window
