@@ -5,11 +5,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "core/ImageView.h"
+#include "platform/qt/wayland/PortalScreenshot.h"
 #include "platform/qt/wayland/WaylandScreenCopy.h"
 
 namespace {
@@ -35,5 +39,37 @@ void BM_CaptureScreenWayland(benchmark::State& state) {
 
 // The snapshot's size is the output's: give the one being measured.
 BENCHMARK(BM_CaptureScreenWayland)->Args({1024, 768})->Args({2048, 1536})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The desktop portal's screenshot (org.freedesktop.portal.Screenshot) on the session bus at
+// $DBUS_SESSION_BUS_ADDRESS, for the primary output of the desktop at $WAYLAND_DISPLAY: request,
+// answer, the portal's PNG written, read, cropped, copied and deleted. It needs the toolkit for
+// the output's size and the bus's event delivery, so one application is made for the run.
+namespace {
+
+void BM_CaptureScreenPortal(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "pixelmoth_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    static QGuiApplication application(argc, argv);
+    const auto width = static_cast<std::int32_t>(state.range(0));
+    const auto height = static_cast<std::int32_t>(state.range(1));
+    std::vector<std::uint32_t> snapshot(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFFFFFFFFu);
+    const core::ImageView view(snapshot.data(), width, height, core::RowOrder::TopDown);
+    try {
+        // The first request starts the portal; it is not counted.
+        qtdesktop::wayland::PortalScreenshot::Capture(view);
+        for (auto _ : state) {
+            qtdesktop::wayland::PortalScreenshot::Capture(view);
+            benchmark::ClobberMemory();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError((std::string("no portal screenshot: ") + e.what()).c_str());
+    }
+}
+
+BENCHMARK(BM_CaptureScreenPortal)->Args({1024, 768})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
