@@ -121,16 +121,16 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAWaylandProgramWithoutScreenCopy
     EXPECT_EQ(session.Close(), 0);
 }
 
-// Neither the screen copy nor a portal: one box that says what was tried at start-up, and the
-// program runs on with white images.
+// Neither the screen copy nor a portal, as on a desktop with neither: one box that says what
+// was tried at start-up, the program runs on with white images, and an "actualize" that fails
+// again says so again.
 TEST(PixelmothThroughThePortal, SaysWhatItTriedWhenNothingWorks) {
-    WaylandSession session(SwayDesktop::Options{kScreen, 1, true});
+    WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
     session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 8), RestingArea(session));
-    Environment environment{{"DISPLAY", session.Desktop().XWaylandDisplay()},
-                            {"QT_QPA_PLATFORM", "xcb"},
-                            {"WAYLAND_DISPLAY", ""},
-                            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + session.Scratch() + "/no-bus"},
-                            {"XDG_CURRENT_DESKTOP", "TestDesktop"}};
+    const HiddenGlobals withoutScreenCopy(session.Desktop(), {"zwlr_screencopy_manager_v1"});
+    Environment environment = withoutScreenCopy.ClientEnvironment();
+    environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + session.Scratch() + "/no-bus";
+    environment["XDG_CURRENT_DESKTOP"] = "TestDesktop";
     session.Start(environment);
 
     auto boxes = [&] {
@@ -139,24 +139,38 @@ TEST(PixelmothThroughThePortal, SaysWhatItTriedWhenNothingWorks) {
             if (window.client.GetSize() != kMainWindow) found.push_back(window);
         return found;
     };
-    auto readAndDismissBox = [&](const char* when) {
+    // The text is read once: a second copy from a box through the filter's socket has broken the
+    // program's connection here.
+    auto readAndDismissBox = [&](const char* when, bool read) {
         SCOPED_TRACE(when);
         const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
         while (boxes().empty() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_EQ(boxes().size(), 1u) << "one message box";
-        std::string text;
-        EXPECT_TRUE(PressUntil(session, {"-M", "ctrl", "c", "-m", "ctrl"}, [&] {
-            text = X11Clipboard(session);
-            return !text.empty();
-        }));
-        EXPECT_NE(text.find("\nPixelmoth\n"), std::string::npos) << text;
-        for (const char* part : {"Pixelmoth cannot read the screen on this Wayland desktop (TestDesktop).",
-                                 "Tried: the wlroots screen copy: ", "; the desktop portal's screenshot: "})
-            EXPECT_NE(text.find(part), std::string::npos) << text;
-        ASSERT_TRUE(PressUntil(session, {"-k", "Return"}, [&] { return boxes().empty(); }));
+        const auto box = boxes().front();
+        if (read) {
+            const core::Point inBox{box.client.left + box.client.Width() / 2, box.client.top + 20};
+            session.MoveTo({inBox.x - session.Window().client.left, inBox.y - session.Window().client.top});
+            session.Press();
+            session.Release();
+            session.ParkPointer();
+            // Clicked into first, as a user would: without that click the copy key took no effect
+            // on a box that was the program's first window here.
+            const std::string text = session.CopyWithKeys();
+            EXPECT_NE(text.find("\nPixelmoth\n"), std::string::npos) << text;
+            for (const char* part : {"Pixelmoth cannot read the screen on this Wayland desktop (TestDesktop).",
+                                     "Tried: the wlroots screen copy: ", "; the desktop portal's screenshot: "})
+                EXPECT_NE(text.find(part), std::string::npos) << text;
+        }
+        // Closed as its close box would close it: after the keys above, Return now and then
+        // does not reach it.
+        session.Desktop().Command({"[con_id=" + std::to_string(box.id) + "]", "kill"});
+        const auto gone = std::chrono::steady_clock::now() + WaylandSession::kPatience;
+        while (!boxes().empty() && std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(boxes().empty()) << "the box did not close";
     };
-    readAndDismissBox("at start-up");
+    readAndDismissBox("at start-up", true);
     const core::Rect preview = core::Rect::FromLTRB(0, 40, kScreen.width / 3, 40 + kScreen.height / 3);
     auto previewIsWhite = [&](const Picture& shot, core::Point origin) -> std::string {
         const int white = CountColor(shot, origin, preview, 0xFFFFFF);
@@ -166,6 +180,11 @@ TEST(PixelmothThroughThePortal, SaysWhatItTriedWhenNothingWorks) {
     EXPECT_EQ(session.WaitForScreen(previewIsWhite), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(session.Desktop().FindWindows(WaylandSession::kTitle).size(), 1u) << "one box for one start";
+
+    session.Click({8 + 37, 8 + 12});
+    session.ParkPointer();
+    readAndDismissBox("after actualize", false);
+    EXPECT_EQ(session.WaitForScreen(previewIsWhite), "");
     EXPECT_EQ(session.Close(), 0);
 }
 
