@@ -2,9 +2,9 @@
 // through the desktop portal: the real xdg-desktop-portal on a private session bus, and a
 // stand-in for the answers of a desktop whose user cancels or refuses (the real one takes every
 // screenshot a program outside a sandbox asks for, whatever its permission store holds). The
-// program runs as a Wayland client that does not see the screen copy protocol, as on GNOME or
-// KDE, or as an X11 client of sway's XWayland with no Wayland display to turn to, which a user
-// gets with QT_QPA_PLATFORM=xcb on any Wayland desktop.
+// program runs as a Wayland client that does not see the screen copy protocol (through the
+// global filter), as on GNOME or KDE, and once as an X11 client of sway's XWayland with no
+// Wayland display to turn to, which a user gets with QT_QPA_PLATFORM=xcb on any Wayland desktop.
 
 #include <gtest/gtest.h>
 
@@ -32,31 +32,62 @@ Environment ThroughXWayland(WaylandSession& session, const DesktopPortal& portal
     return environment;
 }
 
-std::string X11Clipboard(WaylandSession& session) {
-    // Quiet while nothing is on the clipboard yet.
-    return RunCommand({"sh", "-c", "xclip -o -selection clipboard 2>/dev/null"}, {{"DISPLAY", session.Desktop().XWaylandDisplay()}},
-                      std::chrono::seconds(5))
-        .output;
-}
-
-// Presses `keys` until `done` holds: now and then a key gets lost between wtype and XWayland.
-template <typename Predicate>
-bool PressUntil(WaylandSession& session, const std::vector<std::string>& keys, Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + 2 * WaylandSession::kPatience;
-    for (auto next = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() < deadline;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= next) {
-            session.Keys(keys);
-            next = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
-
 core::Rect RestingArea(const WaylandSession& session) {
     const core::Point at = session.RestingPlace();
     return core::Rect::FromLTRB(at.x - 16, at.y - 16, at.x + 1, at.y + 1);
+}
+
+// The program as a Wayland client that does not see the screen copy protocol, as on GNOME or
+// KDE, with `extra` on top.
+Environment WithoutScreenCopy(const HiddenGlobals& filter, const Environment& extra) {
+    Environment environment = filter.ClientEnvironment();
+    for (const auto& [name, value] : extra) environment[name] = value;
+    return environment;
+}
+
+// The program's message boxes: its windows that are not the main window.
+std::vector<SwayDesktop::WindowPlace> Boxes(WaylandSession& session) {
+    std::vector<SwayDesktop::WindowPlace> found;
+    for (const auto& window : session.Desktop().FindWindows(WaylandSession::kTitle))
+        if (window.client.GetSize() != kMainWindow) found.push_back(window);
+    return found;
+}
+
+// Waits for exactly one message box, captioned as the program (the title looked for), and reads
+// its caption and text as its copy key puts them on the clipboard.
+std::string ReadTheOneBox(WaylandSession& session) {
+    const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
+    while (Boxes(session).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto boxes = Boxes(session);
+    if (boxes.size() != 1) return "(" + std::to_string(boxes.size()) + " message boxes)";
+    // Clicked into first, as a user would: without that click the copy key took no effect on a
+    // box that was the program's first window here.
+    const core::Rect box = boxes.front().client;
+    const core::Rect window = session.Window().client;
+    session.MoveTo({box.left + box.Width() / 2 - window.left, box.top + 20 - window.top});
+    session.Press();
+    session.Release();
+    session.ParkPointer();
+    return session.CopyWithKeys();
+}
+
+// Closes the one message box as its close box would (after the keys of ReadTheOneBox, Return now
+// and then does not reach it); false if it stays.
+bool CloseTheBox(WaylandSession& session) {
+    for (const auto& box : Boxes(session)) session.Desktop().Command({"[con_id=" + std::to_string(box.id) + "]", "kill"});
+    const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
+    while (!Boxes(session).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return Boxes(session).empty();
+}
+
+// The images as they were made, white: nothing black passed off as the screen.
+std::string PreviewIsWhite(const Picture& shot, core::Point origin) {
+    const core::Rect preview = core::Rect::FromLTRB(0, 40, kScreen.width / 3, 40 + kScreen.height / 3);
+    const int white = CountColor(shot, origin, preview, 0xFFFFFF);
+    if (white == preview.Width() * preview.Height()) return {};
+    return std::to_string(preview.Width() * preview.Height() - white) + " preview pixels are not white";
 }
 
 TEST(PixelmothThroughThePortal, ShowsTheScreenToAnX11ProgramUnderXWayland) {
@@ -68,23 +99,17 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAnX11ProgramUnderXWayland) {
     for (std::int32_t y = RestingArea(session).top; y < kScreen.height; ++y)
         for (std::int32_t x = RestingArea(session).left; x < kScreen.width; ++x) screen.Set(x, y, shot.At(x, y));
     const ExpectedWindow expected(screen);
+    // XWayland up before the portal's backend connects: while it started, that backend has
+    // hung for the whole of the portal's start-up here.
+    session.Desktop().XWaylandDisplay();
     const auto portal = DesktopPortal::Real(session.Desktop());
     session.Start(ThroughXWayland(session, *portal));
 
     EXPECT_EQ(session.Window().appId, "") << "an X11 window";
     EXPECT_EQ(session.Window().client.GetSize(), kMainWindow);
     EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
-    // A pick: the magnifier shows the snapshot around it, and the box its exact colour. (Under
-    // sway's XWayland only the first press of the virtual pointer reaches an X11 window here, so
-    // there is one.)
-    const core::Point pick{123, 151};
-    session.Pick(pick);
-    EXPECT_EQ(session.WaitForPictureArea(expected, {3 * pick.x - 60, 3 * (pick.y - 40) - 60}), "");
-    const std::string colour = HexColor(expected.SnapshotPixel({3 * pick.x, 3 * (pick.y - 40)}));
-    session.Click({88 + 60, 8 + 10});
-    session.ParkPointer();
-    EXPECT_TRUE(PressUntil(session, {"-M", "ctrl", "a", "c", "-m", "ctrl"}, [&] { return X11Clipboard(session) == colour; }))
-        << "the box's text reads " << X11Clipboard(session) << ", not " << colour;
+    // No picks here: presses of the virtual pointer reach an X11 window under sway's XWayland
+    // only now and then. The Wayland program's test below picks.
     EXPECT_EQ(session.Close(), 0);
 }
 
@@ -104,10 +129,8 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAWaylandProgramWithoutScreenCopy
     const Picture screen = AsShown(session, PatternPicture(kScreen.width, kScreen.height, 6));
     const ExpectedWindow expected(screen);
     const auto portal = DesktopPortal::Real(session.Desktop());
-    const HiddenGlobals withoutScreenCopy(session.Desktop(), {"zwlr_screencopy_manager_v1"});
-    Environment environment = withoutScreenCopy.ClientEnvironment();
-    for (const auto& [name, value] : portal->ClientEnvironment()) environment[name] = value;
-    session.Start(environment);
+    const HiddenGlobals filter(session.Desktop(), {"zwlr_screencopy_manager_v1"});
+    session.Start(WithoutScreenCopy(filter, portal->ClientEnvironment()));
 
     EXPECT_EQ(session.Window().appId, "pixelmoth") << "a Wayland window";
     EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
@@ -127,64 +150,30 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAWaylandProgramWithoutScreenCopy
 TEST(PixelmothThroughThePortal, SaysWhatItTriedWhenNothingWorks) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
     session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 8), RestingArea(session));
-    const HiddenGlobals withoutScreenCopy(session.Desktop(), {"zwlr_screencopy_manager_v1"});
-    Environment environment = withoutScreenCopy.ClientEnvironment();
-    environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + session.Scratch() + "/no-bus";
-    environment["XDG_CURRENT_DESKTOP"] = "TestDesktop";
-    session.Start(environment);
+    const HiddenGlobals filter(session.Desktop(), {"zwlr_screencopy_manager_v1"});
+    session.Start(WithoutScreenCopy(filter, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + session.Scratch() + "/no-bus"},
+                                             {"XDG_CURRENT_DESKTOP", "TestDesktop"}}));
 
-    auto boxes = [&] {
-        std::vector<SwayDesktop::WindowPlace> found;
-        for (const auto& window : session.Desktop().FindWindows(WaylandSession::kTitle))
-            if (window.client.GetSize() != kMainWindow) found.push_back(window);
-        return found;
-    };
-    // The text is read once: a second copy from a box through the filter's socket has broken the
-    // program's connection here.
-    auto readAndDismissBox = [&](const char* when, bool read) {
-        SCOPED_TRACE(when);
-        const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
-        while (boxes().empty() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_EQ(boxes().size(), 1u) << "one message box";
-        const auto box = boxes().front();
-        if (read) {
-            const core::Point inBox{box.client.left + box.client.Width() / 2, box.client.top + 20};
-            session.MoveTo({inBox.x - session.Window().client.left, inBox.y - session.Window().client.top});
-            session.Press();
-            session.Release();
-            session.ParkPointer();
-            // Clicked into first, as a user would: without that click the copy key took no effect
-            // on a box that was the program's first window here.
-            const std::string text = session.CopyWithKeys();
-            EXPECT_NE(text.find("\nPixelmoth\n"), std::string::npos) << text;
-            for (const char* part : {"Pixelmoth cannot read the screen on this Wayland desktop (TestDesktop).",
-                                     "Tried: the wlroots screen copy: ", "; the desktop portal's screenshot: "})
-                EXPECT_NE(text.find(part), std::string::npos) << text;
-        }
-        // Closed as its close box would close it: after the keys above, Return now and then
-        // does not reach it.
-        session.Desktop().Command({"[con_id=" + std::to_string(box.id) + "]", "kill"});
-        const auto gone = std::chrono::steady_clock::now() + WaylandSession::kPatience;
-        while (!boxes().empty() && std::chrono::steady_clock::now() < gone)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(boxes().empty()) << "the box did not close";
-    };
-    readAndDismissBox("at start-up", true);
-    const core::Rect preview = core::Rect::FromLTRB(0, 40, kScreen.width / 3, 40 + kScreen.height / 3);
-    auto previewIsWhite = [&](const Picture& shot, core::Point origin) -> std::string {
-        const int white = CountColor(shot, origin, preview, 0xFFFFFF);
-        if (white == preview.Width() * preview.Height()) return {};
-        return std::to_string(preview.Width() * preview.Height() - white) + " preview pixels are not white";
-    };
-    EXPECT_EQ(session.WaitForScreen(previewIsWhite), "");
+    const std::string text = ReadTheOneBox(session);
+    EXPECT_NE(text.find("\nPixelmoth\n"), std::string::npos) << text;
+    for (const char* part : {"Pixelmoth cannot read the screen on this Wayland desktop (TestDesktop).",
+                             "Tried: the wlroots screen copy: ", "; the desktop portal's screenshot: "})
+        EXPECT_NE(text.find(part), std::string::npos) << text;
+    ASSERT_TRUE(CloseTheBox(session));
+    EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(session.Desktop().FindWindows(WaylandSession::kTitle).size(), 1u) << "one box for one start";
 
+    // Its text is not read again: a second copy from a box through the filter's socket has broken
+    // the program's connection here.
     session.Click({8 + 37, 8 + 12});
     session.ParkPointer();
-    readAndDismissBox("after actualize", false);
-    EXPECT_EQ(session.WaitForScreen(previewIsWhite), "");
+    const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
+    while (Boxes(session).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Boxes(session).size(), 1u) << "a box for the failing actualize";
+    ASSERT_TRUE(CloseTheBox(session));
+    EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     EXPECT_EQ(session.Close(), 0);
 }
 
@@ -199,36 +188,23 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 class PixelmothRefusedByThePortal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
-    WaylandSession session(SwayDesktop::Options{kScreen, 1, true});
+    WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
     session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 4), RestingArea(session));
     const auto portal = DesktopPortal::Answering(session.Desktop(), GetParam().response);
-    session.Start(ThroughXWayland(session, *portal));
+    const HiddenGlobals filter(session.Desktop(), {"zwlr_screencopy_manager_v1"});
+    session.Start(WithoutScreenCopy(filter, portal->ClientEnvironment()));
 
-    // The capture fails while the window is made: the first window is the message box, captioned
-    // as the program. Its copy key puts caption and text on the clipboard.
-    const auto box = session.Window();
-    ASSERT_NE(box.client.GetSize(), kMainWindow) << "the message box, not the main window, shows first";
-    std::string copied;
-    EXPECT_TRUE(PressUntil(session, {"-M", "ctrl", "c", "-m", "ctrl"}, [&] {
-        copied = X11Clipboard(session);
-        return !copied.empty();
-    }));
-    EXPECT_NE(copied.find("\nPixelmoth\n"), std::string::npos) << copied;
-    EXPECT_NE(copied.find(GetParam().sentence), std::string::npos) << copied;
-    EXPECT_NE(copied.find("Pixelmoth needs permission to take screenshots: allow it when the desktop asks, or in the "
-                          "desktop's privacy or screenshot settings"),
+    // The capture fails while the window is made, so the box comes before the main window.
+    const std::string text = ReadTheOneBox(session);
+    EXPECT_NE(text.find("\nPixelmoth\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(GetParam().sentence), std::string::npos) << text;
+    EXPECT_NE(text.find("Pixelmoth needs permission to take screenshots: allow it when the desktop asks, or in the "
+                        "desktop's privacy or screenshot settings"),
               std::string::npos)
-        << copied;
-
-    // Once dismissed, the main window comes, with the images as they were made: white, nothing
-    // black passed off as the screen, and no second box for the same start.
-    ASSERT_TRUE(PressUntil(session, {"-k", "Return"}, [&] { return session.Window().client.GetSize() == kMainWindow; }));
-    const core::Rect preview = core::Rect::FromLTRB(0, 40, kScreen.width / 3, 40 + kScreen.height / 3);
-    EXPECT_EQ(session.WaitForScreen([&](const Picture& shot, core::Point origin) -> std::string {
-        const int white = CountColor(shot, origin, preview, 0xFFFFFF);
-        if (white == preview.Width() * preview.Height()) return {};
-        return std::to_string(preview.Width() * preview.Height() - white) + " preview pixels are not white";
-    }), "");
+        << text;
+    ASSERT_TRUE(CloseTheBox(session));
+    EXPECT_EQ(session.Window().client.GetSize(), kMainWindow);
+    EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(session.Desktop().FindWindows(WaylandSession::kTitle).size(), 1u) << "one box for one start";
     EXPECT_EQ(session.Close(), 0);
