@@ -139,9 +139,11 @@ SwayDesktop::~SwayDesktop() {
 }
 
 Environment SwayDesktop::ClientEnvironment() const {
+    // A session bus that is not there: a program that finds no screen copy must not ask the
+    // developer's own desktop portal for a screenshot. Tests that want a portal give their own.
     return {{"WAYLAND_DISPLAY", waylandSocket_}, {"DISPLAY", ""},           {"XAUTHORITY", ""},
             {"QT_QPA_PLATFORM", ""},             {"SWAYSOCK", ipcSocket_},  {"XDG_CURRENT_DESKTOP", ""},
-            {"XDG_SESSION_TYPE", ""}};
+            {"XDG_SESSION_TYPE", ""},            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime_ + "/no-session-bus"}};
 }
 
 std::string SwayDesktop::Command(const std::vector<std::string>& arguments) const {
