@@ -37,6 +37,16 @@ core::Rect RestingArea(const WaylandSession& session) {
     return core::Rect::FromLTRB(at.x - 16, at.y - 16, at.x + 1, at.y + 1);
 }
 
+// What the compositor draws into every picture of the screen, the portal's included: the picture
+// with the parked pointer on it.
+Picture AsShown(WaylandSession& session, Picture picture) {
+    const Picture shot = session.Desktop().Screenshot();
+    const core::Rect resting = RestingArea(session);
+    for (std::int32_t y = resting.top; y < resting.bottom; ++y)
+        for (std::int32_t x = resting.left; x < resting.right; ++x) picture.Set(x, y, shot.At(x, y));
+    return picture;
+}
+
 // The program as a Wayland client that does not see the screen copy protocol, as on GNOME or
 // KDE, with `extra` on top.
 Environment WithoutScreenCopy(const HiddenGlobals& filter, const Environment& extra) {
@@ -92,13 +102,8 @@ std::string PreviewIsWhite(const Picture& shot, core::Point origin) {
 
 TEST(PixelmothThroughThePortal, ShowsTheScreenToAnX11ProgramUnderXWayland) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, true});
-    Picture screen = PatternPicture(kScreen.width, kScreen.height, 3);
-    session.Desktop().SetPicture(screen, RestingArea(session));
-    // The compositor draws the parked pointer into the portal's picture too.
-    const Picture shot = session.Desktop().Screenshot();
-    for (std::int32_t y = RestingArea(session).top; y < kScreen.height; ++y)
-        for (std::int32_t x = RestingArea(session).left; x < kScreen.width; ++x) screen.Set(x, y, shot.At(x, y));
-    const ExpectedWindow expected(screen);
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 3), RestingArea(session));
+    const ExpectedWindow expected(AsShown(session, PatternPicture(kScreen.width, kScreen.height, 3)));
     // XWayland up before the portal's backend connects: while it started, that backend has
     // hung for the whole of the portal's start-up here.
     session.Desktop().XWaylandDisplay();
@@ -111,16 +116,6 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAnX11ProgramUnderXWayland) {
     // No picks here: presses of the virtual pointer reach an X11 window under sway's XWayland
     // only now and then. The Wayland program's test below picks.
     EXPECT_EQ(session.Close(), 0);
-}
-
-// What the compositor draws into every picture of the screen, the portal's included: the picture
-// with the parked pointer on it.
-Picture AsShown(WaylandSession& session, Picture picture) {
-    const Picture shot = session.Desktop().Screenshot();
-    const core::Rect resting = RestingArea(session);
-    for (std::int32_t y = resting.top; y < resting.bottom; ++y)
-        for (std::int32_t x = resting.left; x < resting.right; ++x) picture.Set(x, y, shot.At(x, y));
-    return picture;
 }
 
 TEST(PixelmothThroughThePortal, ShowsTheScreenToAWaylandProgramWithoutScreenCopy) {
