@@ -1,5 +1,6 @@
 #include "DesktopPortal.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -9,6 +10,8 @@ namespace e2e {
 namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(15);
+// The portal starts in well under a second when it starts at all.
+constexpr auto kPortalStartTimeout = std::chrono::seconds(8);
 constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
 
 std::string MakeDirectory() {
@@ -45,15 +48,26 @@ DesktopPortal::DesktopPortal(const SwayDesktop& desktop) : directory_(MakeDirect
 }
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop) {
-    std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
-    // The wlroots backend does not start without PipeWire.
-    portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
-                                                  Process::Output::Discard);
-    // Started now rather than by the program's first request, and checked: without an access
-    // dialog backend (xdg-desktop-portal-gtk here) the portal offers no screenshots at all.
-    portal->Send({std::string("--dest=") + kPortal, "/org/freedesktop/portal/desktop", "org.freedesktop.DBus.Properties.Get",
-                  "string:org.freedesktop.portal.Screenshot", "string:version"});
-    return portal;
+    for (int attempt = 1;; ++attempt) {
+        std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
+        // The wlroots backend does not start without PipeWire.
+        portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
+                                                      Process::Output::Discard);
+        // Started now rather than by the program's first request, and checked: without an access
+        // dialog backend (xdg-desktop-portal-gtk here) the portal offers no screenshots at all.
+        // Now and then, under load, the portal's own start-up stalls until the bus gives up on
+        // it; a fresh bus is then tried once.
+        try {
+            portal->Send({std::string("--dest=") + kPortal, "/org/freedesktop/portal/desktop",
+                          "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.Screenshot",
+                          "string:version"},
+                         kPortalStartTimeout);
+            return portal;
+        } catch (const std::exception& e) {
+            if (attempt == 2) throw;
+            std::fprintf(stderr, "the desktop portal did not start (%s); trying a fresh bus\n", e.what());
+        }
+    }
 }
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Answering(const SwayDesktop& desktop, int response) {
@@ -75,10 +89,10 @@ DesktopPortal::~DesktopPortal() {
 
 Environment DesktopPortal::ClientEnvironment() const { return {{"DBUS_SESSION_BUS_ADDRESS", address_}}; }
 
-std::string DesktopPortal::Send(const std::vector<std::string>& arguments) const {
+std::string DesktopPortal::Send(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout) const {
     std::vector<std::string> command{"dbus-send", "--bus=" + address_, "--print-reply"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const CommandResult result = RunCommand(command, environment_);
+    const CommandResult result = RunCommand(command, environment_, timeout);
     if (result.exitCode != 0) throw std::runtime_error("dbus-send " + arguments.at(1) + " failed: " + result.output);
     return result.output;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,8 @@ public:
 
 private:
     explicit DesktopPortal(const SwayDesktop& desktop);
-    // Runs dbus-send against this bus; throws when it fails.
-    std::string Send(const std::vector<std::string>& arguments) const;
+    // Runs dbus-send against this bus; throws when it fails or takes longer than `timeout`.
+    std::string Send(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout) const;
     void WaitForName(const std::string& name) const;
 
     std::string directory_;
