@@ -14,7 +14,9 @@ namespace e2e {
 // screen copy protocol, say), while every other client, grim and the portal's backend among
 // them, still has them all: the Wayland global filter between that client and the compositor,
 // on a socket of its own. The filter goes with this object, and with the test process should
-// that die first.
+// that die first. For the program without the screen copy protocol:
+//   HiddenGlobals noScreenCopy(session.Desktop(), {"zwlr_screencopy_manager_v1"});
+//   session.Start({{"WAYLAND_DISPLAY", noScreenCopy.WaylandDisplay()}});
 class HiddenGlobals {
 public:
     // `interfaces` are the names the registry announces, e.g. "zwlr_screencopy_manager_v1".

@@ -39,7 +39,7 @@ std::string ReadFile(const std::string& path) {
 class PixelmothOnSway : public ::testing::TestWithParam<OutputCase> {
 protected:
     void SetUp() override {
-        session_ = std::make_unique<WaylandSession>(SwayDesktop::Options{GetParam().mode, GetParam().scale, false});
+        session_ = std::make_unique<WaylandSession>(SwayDesktop::Options{.mode = GetParam().mode, .scale = GetParam().scale});
         screen_ = PatternPicture(GetParam().mode.width, GetParam().mode.height, 1);
         session_->Desktop().SetPicture(screen_, Resting());
         screen_ = AsShown(screen_);
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, PixelmothOnSway,
 // With a second output at the layout's origin, announced after the first, the picker sizes
 // itself from that one and captures it alone, whichever output the compositor shows it on.
 TEST(PixelmothWithTwoOutputs, WorksOnTheOutputAtTheLayoutOrigin) {
-    SwayDesktop::Options options{{1024, 768}, 1, false};
+    SwayDesktop::Options options{.mode = {1024, 768}};
     options.secondOutput = {800, 600};
     WaylandSession session(options);
     const Picture primary = PatternPicture(800, 600, 7);
@@ -301,6 +301,38 @@ TEST(PixelmothWithTwoOutputs, WorksOnTheOutputAtTheLayoutOrigin) {
     const core::Point pick{expected.PreviewWidth() - 2, 40 + expected.PreviewHeight() / 2};
     session.Pick(pick);
     EXPECT_EQ(session.Readout(), HexColor(expected.SnapshotPixel({3 * pick.x, 3 * (pick.y - 40)})));
+    EXPECT_EQ(session.Close(), 0);
+}
+
+// A turned output hands the screen copy its buffer as the panel shows it physically: the picker
+// must still see, and pick from, the picture as the user sees it. Mode 1024 x 766 turned a
+// quarter is a 766 x 1024 screen, whose last column the preview never reads (766 mod 3 = 1), so
+// the parked pointer stays out of it.
+TEST(PixelmothOnATurnedOutput, PreviewAndPicksFollowThePictureAsTheUserSeesIt) {
+    SwayDesktop::Options options{.mode = {1024, 766}};
+    options.transform = "90";
+    WaylandSession session(options);
+    const core::Size screen = session.Desktop().ScreenSize();
+    ASSERT_EQ(screen, core::Size(766, 1024));
+    const core::Point resting = session.RestingPlace();
+    const core::Rect covered = core::Rect::FromLTRB(resting.x - 16, resting.y - 16, resting.x + 1, resting.y + 1);
+    Picture picture = PatternPicture(screen.width, screen.height, 5);
+    session.Desktop().SetPicture(picture, covered);
+    const Picture shot = session.Desktop().Screenshot();
+    for (std::int32_t y = covered.top; y < covered.bottom; ++y)
+        for (std::int32_t x = covered.left; x < covered.right; ++x) picture.Set(x, y, shot.At(x, y));
+    const ExpectedWindow expected(picture);
+    session.Start();
+    EXPECT_EQ(session.Window().client.GetSize(), core::Size(766 / 3 + 10 + 1024 / 3, 1024 / 3 + 80));
+    EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
+    const std::int32_t pw = expected.PreviewWidth();
+    const std::int32_t ph = expected.PreviewHeight();
+    for (const core::Point at : {core::Point{0, 40}, core::Point{pw - 1, 40}, core::Point{0, 40 + ph - 1},
+                                 core::Point{pw - 1, 40 + ph - 1}, core::Point{pw / 3, 40 + ph / 2}}) {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+        session.Pick(at);
+        EXPECT_EQ(session.Readout(), HexColor(expected.SnapshotPixel({3 * at.x, 3 * (at.y - 40)})));
+    }
     EXPECT_EQ(session.Close(), 0);
 }
 

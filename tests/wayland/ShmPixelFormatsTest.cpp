@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/qt/wayland/OutputTransform.h"
 #include "platform/qt/wayland/ShmPixelFormats.h"
 
 namespace qtdesktop::wayland {
@@ -73,7 +75,7 @@ TEST(CopyBuffer, CopiesRowByRowUprightOrInverted) {
     for (const bool inverted : {false, true}) {
         SCOPED_TRACE(inverted ? "inverted" : "upright");
         std::vector<std::uint32_t> snapshot(5 * 3, 0x00FFFFFF);
-        CopyBuffer(memory.data(), kStride, kBuffer, inverted, *layout,
+        CopyBuffer(memory.data(), kStride, kBuffer, inverted, *layout, OutputTransform::Normal,
                    core::ImageView(snapshot.data(), 5, 3, core::RowOrder::TopDown));
         for (std::int32_t y = 0; y < 3; ++y)
             for (std::int32_t x = 0; x < 5; ++x) {
@@ -81,6 +83,64 @@ TEST(CopyBuffer, CopiesRowByRowUprightOrInverted) {
                 EXPECT_EQ(snapshot[y * 5 + x] & 0x00FFFFFF, expected) << "at " << x << ", " << y;
             }
     }
+}
+
+// A turned or mirrored output hands out its buffer as the screen shows it physically; the copy
+// turns it back into what the user sees. Buffer (3 x 2, letters for pixels):
+//   a b c
+//   d e f
+// Each row: the transform, whether the buffer is flagged inverted, and the picture row by row.
+// Checked against sway 1.7, whose screen copy of an output in each transform, turned back this
+// way, equals grim's picture of the desktop. (Sway's configuration counts quarter turns the
+// other way round: its "90" is announced as 270.)
+struct TransformCase {
+    const char* name;
+    OutputTransform transform;
+    bool yInverted;
+    core::Size picture;
+    const char* pixels;
+};
+
+class CopyTurnedBuffer : public ::testing::TestWithParam<TransformCase> {};
+
+TEST_P(CopyTurnedBuffer, GivesThePictureTheUserSees) {
+    const TransformCase& c = GetParam();
+    constexpr core::Size kBuffer{3, 2};
+    const std::uint32_t buffer[] = {'a', 'b', 'c', 'd', 'e', 'f'};
+    const auto layout = ShmFormatLayout(1);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(PictureSize(kBuffer, c.transform), c.picture);
+    // One column and one row more than the picture: they keep their value.
+    const std::int32_t width = c.picture.width + 1;
+    const std::int32_t height = c.picture.height + 1;
+    std::vector<std::uint32_t> snapshot(static_cast<std::size_t>(width * height), '.');
+    CopyBuffer(reinterpret_cast<const std::uint8_t*>(buffer), 3 * 4, kBuffer, c.yInverted, *layout, c.transform,
+               core::ImageView(snapshot.data(), width, height, core::RowOrder::TopDown));
+    std::string seen;
+    for (std::int32_t y = 0; y < height; ++y) {
+        if (y > 0) seen += '/';
+        for (std::int32_t x = 0; x < width; ++x) seen += static_cast<char>(snapshot[y * width + x] & 0xFF);
+    }
+    EXPECT_EQ(seen, c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transforms, CopyTurnedBuffer,
+    ::testing::Values(TransformCase{"Normal", OutputTransform::Normal, false, {3, 2}, "abc./def./...."},
+                      TransformCase{"Turned90", OutputTransform::Turned90, false, {2, 3}, "da./eb./fc./..."},
+                      TransformCase{"Turned180", OutputTransform::Turned180, false, {3, 2}, "fed./cba./...."},
+                      TransformCase{"Turned270", OutputTransform::Turned270, false, {2, 3}, "cf./be./ad./..."},
+                      TransformCase{"Flipped", OutputTransform::Flipped, false, {3, 2}, "cba./fed./...."},
+                      TransformCase{"Flipped90", OutputTransform::Flipped90, false, {2, 3}, "ad./be./cf./..."},
+                      TransformCase{"Flipped180", OutputTransform::Flipped180, false, {3, 2}, "def./abc./...."},
+                      TransformCase{"Flipped270", OutputTransform::Flipped270, false, {2, 3}, "fc./eb./da./..."},
+                      TransformCase{"Turned90Inverted", OutputTransform::Turned90, true, {2, 3}, "ad./be./cf./..."}),
+    [](const ::testing::TestParamInfo<TransformCase>& info) { return std::string(info.param.name); });
+
+TEST(OutputTransformWire, UnknownValuesCountAsNormal) {
+    EXPECT_EQ(ToOutputTransform(5), OutputTransform::Flipped90);
+    EXPECT_EQ(ToOutputTransform(8), OutputTransform::Normal);
+    EXPECT_EQ(ToOutputTransform(-1), OutputTransform::Normal);
 }
 
 TEST(ShmPixelFormatsUnknown, PlanarAndIndexedFormatsAreRefused) {

@@ -71,7 +71,9 @@ SwayDesktop::SwayDesktop(Options options) : options_(options), runtime_(MakeRunt
         throw std::runtime_error("cannot hand the runtime directory to the compositor's user");
 
     const std::string mode = std::to_string(options.mode.width) + "x" + std::to_string(options.mode.height);
-    std::string config = "output HEADLESS-1 mode " + mode + " position 0 0 scale " + std::to_string(options.scale) + "\n";
+    std::string config = "output HEADLESS-1 mode " + mode + " position 0 0 scale " + std::to_string(options.scale);
+    if (!options.transform.empty()) config += " transform " + options.transform;
+    config += "\n";
     config += "default_border none\ndefault_floating_border none\n";
     config += options.xwayland ? "xwayland enable\n" : "xwayland disable\n";
     const std::string configPath = runtime_ + "/config";
@@ -125,10 +127,16 @@ void SwayDesktop::AddSecondOutput() {
     Command({"output", "HEADLESS-1", "position", std::to_string(second.width), "0"});
 }
 
+core::Size SwayDesktop::ScreenSize() const {
+    const std::string& t = options_.transform;
+    const bool quarterTurn = t.size() >= 2 && (t.substr(t.size() - 2) == "90" || t.substr(t.size() - 2) == "70");
+    return quarterTurn ? core::Size{options_.mode.height, options_.mode.width} : options_.mode;
+}
+
 core::Size SwayDesktop::LayoutSize() const {
     const core::Size second = options_.secondOutput;
-    const core::Size first{options_.mode.width / options_.scale, options_.mode.height / options_.scale};
-    if (second.width <= 0) return options_.mode;
+    const core::Size first{ScreenSize().width / options_.scale, ScreenSize().height / options_.scale};
+    if (second.width <= 0) return ScreenSize();
     return {second.width + first.width, std::max(second.height, first.height)};
 }
 

@@ -24,6 +24,9 @@ public:
         // A second output of this size, made at layout position (0, 0) with the first moved to
         // its right: it is then the primary one, though announced second. Empty for none.
         core::Size secondOutput{};
+        // The output's transform as sway names it ("90", "flipped-270" ...); empty for none. A
+        // quarter turn swaps the screen's width and height.
+        std::string transform{};
     };
 
     explicit SwayDesktop(Options options);
@@ -32,8 +35,8 @@ public:
     SwayDesktop& operator=(const SwayDesktop&) = delete;
 
     const Options& GetOptions() const { return options_; }
-    // Device pixels.
-    core::Size ScreenSize() const { return options_.mode; }
+    // Device pixels, as the user sees the output: turned where its transform turns it.
+    core::Size ScreenSize() const;
     // The whole layout, all outputs side by side, in device pixels.
     core::Size LayoutSize() const;
     // The name of the output that has the picture SetPicture sets.

@@ -193,6 +193,8 @@ int main(int argc, char** argv) {
                           connections.end());
         if (running && (entries[1].revents & POLLIN)) {
             const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client < 0 && errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
+                Complain(std::string("cannot take a client: ") + std::strerror(errno));
             if (client >= 0) {
                 const int upstream = ConnectUpstream(*upstreamAddress);
                 if (upstream < 0) {

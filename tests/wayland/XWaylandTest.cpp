@@ -22,7 +22,7 @@ void PrintTo(const XWaylandCase& c, std::ostream* os) { *os << c.name; }
 class PixelmothThroughXWayland : public ::testing::TestWithParam<XWaylandCase> {};
 
 TEST_P(PixelmothThroughXWayland, SaysItCannotReadTheScreenInsteadOfShowingBlack) {
-    WaylandSession session(SwayDesktop::Options{{1024, 768}, 1, true});
+    WaylandSession session(SwayDesktop::Options{.mode = {1024, 768}, .xwayland = true});
     session.Desktop().SetPicture(PatternPicture(1024, 768, 5), core::Rect::FromLTRB(1000, 740, 1024, 768));
     Environment environment{{"DISPLAY", session.Desktop().XWaylandDisplay()}};
     if (GetParam().asksForX11) {

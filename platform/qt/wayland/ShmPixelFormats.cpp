@@ -1,6 +1,7 @@
 #include "platform/qt/wayland/ShmPixelFormats.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qtdesktop::wayland {
 
@@ -52,12 +53,26 @@ std::optional<PixelLayout> ShmFormatLayout(std::uint32_t format) {
 }
 
 void CopyBuffer(const std::uint8_t* memory, std::ptrdiff_t stride, core::Size size, bool yInverted,
-                const PixelLayout& layout, core::ImageView destination) {
-    const std::int32_t width = std::min(size.width, destination.Width());
-    const std::int32_t height = std::min(size.height, destination.Height());
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::int32_t row = yInverted ? size.height - 1 - y : y;
-        layout.DecodeRow(memory + static_cast<std::ptrdiff_t>(row) * stride, width, destination.Row(y));
+                const PixelLayout& layout, OutputTransform transform, core::ImageView destination) {
+    auto bufferRow = [&](std::int32_t y) {
+        return memory + static_cast<std::ptrdiff_t>(yInverted ? size.height - 1 - y : y) * stride;
+    };
+    if (transform == OutputTransform::Normal) {
+        const std::int32_t width = std::min(size.width, destination.Width());
+        const std::int32_t height = std::min(size.height, destination.Height());
+        for (std::int32_t y = 0; y < height; ++y) layout.DecodeRow(bufferRow(y), width, destination.Row(y));
+        return;
+    }
+    // Turned or mirrored: each buffer row is decoded whole, then its pixels go where the user
+    // sees them, a column of the picture for a quarter turn.
+    std::vector<std::uint32_t> decoded(static_cast<std::size_t>(std::max(size.width, 0)));
+    for (std::int32_t y = 0; y < size.height; ++y) {
+        layout.DecodeRow(bufferRow(y), size.width, decoded.data());
+        for (std::int32_t x = 0; x < size.width; ++x) {
+            const core::Point seen = PicturePixel({x, y}, size, transform);
+            if (seen.x < destination.Width() && seen.y < destination.Height())
+                destination.Row(seen.y)[seen.x] = decoded[static_cast<std::size_t>(x)];
+        }
     }
 }
 

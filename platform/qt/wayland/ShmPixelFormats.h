@@ -8,6 +8,7 @@
 #include "core/ImageView.h"
 
 #include "platform/qt/PixelLayout.h"
+#include "platform/qt/wayland/OutputTransform.h"
 
 namespace qtdesktop::wayland {
 
@@ -17,9 +18,10 @@ namespace qtdesktop::wayland {
 std::optional<PixelLayout> ShmFormatLayout(std::uint32_t format);
 
 // Copies a buffer of `size` pixels in `layout`, rows `stride` bytes apart, onto `destination`
-// from its top-left corner, row by row; with `yInverted` the buffer's last row is the picture's
-// top row. Pixels of `destination` beyond the buffer keep their value.
+// from its top-left corner; with `yInverted` the buffer's last row is its top row, and the
+// output's `transform` is undone, so `destination` gets the picture the user sees. Pixels of
+// `destination` beyond the picture keep their value.
 void CopyBuffer(const std::uint8_t* memory, std::ptrdiff_t stride, core::Size size, bool yInverted,
-                const PixelLayout& layout, core::ImageView destination);
+                const PixelLayout& layout, OutputTransform transform, core::ImageView destination);
 
 }  // namespace qtdesktop::wayland

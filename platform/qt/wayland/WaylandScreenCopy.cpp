@@ -42,6 +42,7 @@ struct WaylandScreenCopy::Output {
     wl_output* output = nullptr;
     zxdg_output_v1* layout = nullptr;
     std::optional<core::Point> position;  // in the layout, where the compositor tells it
+    OutputTransform transform = OutputTransform::Normal;
     ~Output() {
         if (layout != nullptr) zxdg_output_v1_destroy(layout);
         if (output != nullptr) wl_output_destroy(output);
@@ -83,6 +84,17 @@ void LayoutDone(void*, zxdg_output_v1*) {}
 void LayoutName(void*, zxdg_output_v1*, const char*) {}
 void LayoutDescription(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kLayoutListener{LayoutPosition, LayoutSize, LayoutDone, LayoutName, LayoutDescription};
+
+void OutputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
+                    const char*, std::int32_t transform) {
+    static_cast<WaylandScreenCopy::Output*>(data)->transform = ToOutputTransform(transform);
+}
+void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void OutputDone(void*, wl_output*) {}
+void OutputScale(void*, wl_output*, std::int32_t) {}
+void OutputName(void*, wl_output*, const char*) {}
+void OutputDescription(void*, wl_output*, const char*) {}
+const wl_output_listener kOutputListener{OutputGeometry, OutputMode, OutputDone, OutputScale, OutputName, OutputDescription};
 
 void FrameBuffer(void* data, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t width, std::uint32_t height,
                  std::uint32_t stride) {
@@ -129,6 +141,7 @@ struct RegistryEvents {
             auto output = std::make_unique<WaylandScreenCopy::Output>();
             output->name = name;
             output->output = static_cast<wl_output*>(bind(&wl_output_interface, kOutputVersion));
+            wl_output_add_listener(output->output, &kOutputListener, output.get());
             globals->owner->outputs_.push_back(std::move(output));
             globals->owner->WatchLayout();
         }
@@ -291,7 +304,7 @@ void WaylandScreenCopy::Capture(core::ImageView destination) {
         throw Exception("The Wayland compositor did not copy the screen.");
 
     CopyBuffer(static_cast<const std::uint8_t*>(buffer_->memory), frame.stride, frame.size, frame.yInverted, *layout,
-               destination);
+               primary->transform, destination);
 }
 
 }  // namespace qtdesktop::wayland
