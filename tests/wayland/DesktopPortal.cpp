@@ -12,6 +12,7 @@ namespace {
 constexpr auto kStartTimeout = std::chrono::seconds(15);
 // The portal starts in well under a second when it starts at all.
 constexpr auto kPortalStartTimeout = std::chrono::seconds(8);
+constexpr int kPortalStartAttempts = 3;
 constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
 
 std::string MakeDirectory() {
@@ -39,12 +40,14 @@ DesktopPortal::DesktopPortal(const SwayDesktop& desktop) : directory_(MakeDirect
                     {"XDG_SESSION_TYPE", "wayland"},
                     {"DISPLAY", ""},
                     {"XAUTHORITY", ""},
-                    // No accessibility bus for the helpers that bring up a toolkit.
-                    {"NO_AT_BRIDGE", "1"}};
+                    // No accessibility bus and no settings service for the helpers that bring
+                    // up a toolkit.
+                    {"NO_AT_BRIDGE", "1"},
+                    {"GSETTINGS_BACKEND", "memory"}};
     bus_ = std::make_unique<Process>(
         std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + address_}, environment_,
         Process::Output::Discard);
-    WaitForName("org.freedesktop.DBus");
+    WaitForSocket(directory_ + "/bus", "the portal's bus");
 }
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop) {
@@ -53,10 +56,11 @@ std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop) {
         // The wlroots backend does not start without PipeWire.
         portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
                                                       Process::Output::Discard);
+        portal->WaitForSocket(portal->directory_ + "/pipewire-0", "PipeWire");
         // Started now rather than by the program's first request, and checked: without an access
         // dialog backend (xdg-desktop-portal-gtk here) the portal offers no screenshots at all.
-        // Now and then, under load, the portal's own start-up stalls until the bus gives up on
-        // it; a fresh bus is then tried once.
+        // Now and then the portal's own start-up stalls (while it asks for its wlroots backend)
+        // until the bus gives up on it; a fresh bus is then tried.
         try {
             portal->Send({std::string("--dest=") + kPortal, "/org/freedesktop/portal/desktop",
                           "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.Screenshot",
@@ -64,7 +68,7 @@ std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop) {
                          kPortalStartTimeout);
             return portal;
         } catch (const std::exception& e) {
-            if (attempt == 2) throw;
+            if (attempt == kPortalStartAttempts) throw;
             std::fprintf(stderr, "the desktop portal did not start (%s); trying a fresh bus\n", e.what());
         }
     }
@@ -97,15 +101,18 @@ std::string DesktopPortal::Send(const std::vector<std::string>& arguments, std::
     return result.output;
 }
 
+void DesktopPortal::WaitForSocket(const std::string& path, const std::string& what) const {
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    std::error_code ignored;
+    while (!std::filesystem::is_socket(path, ignored)) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(what + " did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 void DesktopPortal::WaitForName(const std::string& name) const {
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     for (;;) {
-        std::error_code ignored;
-        if (!std::filesystem::exists(directory_ + "/bus", ignored)) {
-            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the portal's bus did not start");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
         const CommandResult owned =
             RunCommand({"dbus-send", "--bus=" + address_, "--print-reply", "--dest=org.freedesktop.DBus",
                         "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name},

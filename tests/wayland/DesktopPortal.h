@@ -31,6 +31,7 @@ private:
     // Runs dbus-send against this bus; throws when it fails or takes longer than `timeout`.
     std::string Send(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout) const;
     void WaitForName(const std::string& name) const;
+    void WaitForSocket(const std::string& path, const std::string& what) const;
 
     std::string directory_;
     std::string address_;
