@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/qt/CaptureSegment.h"
 #include "platform/qt/CompositorRepaint.h"
 #include "platform/qt/DisplayCheck.h"
 #include "platform/qt/FormWidget.h"
@@ -84,7 +85,7 @@ public:
         application = std::make_unique<QApplication>(argc, argv);
         // The class library decides when the program ends, not the last window going away.
         QApplication::setQuitOnLastWindowClosed(false);
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) x11 = X11Connection::Open();
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) x11 = std::shared_ptr<X11Connection>(X11Connection::Open());
         waylandCapture = wayland::WaylandCapture::ForThisSession();
         capture = std::make_unique<ScreenCapture>(
             x11.get(), method == CaptureMethod::Fastest ? ScreenCapture::Method::SharedMemory : ScreenCapture::Method::ToolkitGrab);
@@ -125,6 +126,20 @@ public:
         if (frameEvents) QTimer::singleShot(0, frameEvents.get(), [this] { CheckFrames(); });
     }
 
+    // On the user-interface thread once the warm-up's thread is done: the segment becomes the
+    // capture memory asked for.
+    void FinishWarmUp() {
+        if (!warmUp) return;
+        std::shared_ptr<CaptureSegment> segment = warmUp->Finish();
+        warmUp.reset();
+        platform::CaptureMemoryReady ready = std::move(captureMemoryReady);
+        captureMemoryReady = nullptr;
+        if (segment) capture->UseSegment(segment);
+        // Our capture connection made a round trip.
+        ScheduleFrameCheck();
+        if (ready) ready(segment ? std::make_unique<CaptureSegmentMemory>(std::move(segment)) : nullptr);
+    }
+
     void CloseMainWindow() {
         if (windows.empty()) {
             quitRequested = true;
@@ -139,7 +154,8 @@ public:
     char programName[10] = "pixelmoth";
     char* argv[2] = {programName, nullptr};
     std::unique_ptr<QApplication> application;
-    std::unique_ptr<X11Connection> x11;
+    // Shared with the capture segment, which may outlive the backend in a bitmap.
+    std::shared_ptr<X11Connection> x11;
     std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<wayland::WaylandCapture> waylandCapture;
     std::unique_ptr<WindowFrames> frames;
@@ -151,11 +167,18 @@ public:
     platform::WindowId nextWindowId = 1;
     platform::WindowId captureWindow = 0;
     bool quitRequested = false;
+    // The warm-up of capture memory; its thread posts its end to `warmUpContext`, so the
+    // warm-up (which joins the thread) goes first.
+    std::unique_ptr<QObject> warmUpContext = std::make_unique<QObject>();
+    platform::CaptureMemoryReady captureMemoryReady;
+    std::unique_ptr<CaptureSegmentWarmUp> warmUp;
 };
 
 QtDesktop::QtDesktop(CaptureMethod capture) : impl_(std::make_unique<Impl>(capture)) {}
 
 QtDesktop::~QtDesktop() {
+    impl_->warmUp.reset();
+    impl_->warmUpContext.reset();
     // Windows and controls go before the application object that they belong to.
     impl_->windows.clear();
 }
@@ -175,6 +198,19 @@ void QtDesktop::CaptureScreen(core::ImageView destination) {
     }
     impl_->capture->Capture(destination);
     impl_->ScheduleFrameCheck();
+}
+
+void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
+    Impl& impl = *impl_;
+    // On Wayland, and where the server's pixels need decoding, there is none to make.
+    if (impl.waylandCapture || !impl.x11 || !impl.capture->CanUseSegment() || impl.warmUp) return;
+    const core::Rect area = PrimaryScreenRect();
+    if (area.IsEmpty()) return;
+    impl.captureMemoryReady = std::move(ready);
+    QObject* context = impl.warmUpContext.get();
+    impl.warmUp = std::make_unique<CaptureSegmentWarmUp>(impl.x11, area, [context, &impl] {
+        QMetaObject::invokeMethod(context, [&impl] { impl.FinishWarmUp(); }, Qt::QueuedConnection);
+    });
 }
 
 platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {

@@ -32,6 +32,8 @@ public:
     // corner; pixels of `destination` beyond the area keep their value. False when the server
     // refused; then `destination` may hold part of the area.
     bool Capture(core::Rect area, core::ImageView destination);
+    // The server's pixels are pixel words already, so it can write them straight into an image.
+    bool DeliversPixelWords() const { return layout_.IsPixelWord(); }
 
 private:
     struct Band;
