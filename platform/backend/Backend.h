@@ -178,5 +178,8 @@ public:
 Backend& CurrentBackend();
 bool HasCurrentBackend();
 void SetCurrentBackend(Backend* backend);
+// Changes with every SetCurrentBackend, so that what was asked of one backend is not taken for
+// an answer of the next (which may lie at the same address).
+std::uint64_t CurrentBackendSetting();
 
 }  // namespace platform

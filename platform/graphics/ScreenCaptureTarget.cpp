@@ -13,8 +13,9 @@ namespace {
 
 struct TargetState {
     TBitmap* target = nullptr;
-    // The backend asked last and not answered, or that refused; null when none is.
-    Backend* asked = nullptr;
+    // The backend (its CurrentBackendSetting) asked last and not answered, or that refused; 0
+    // when none is.
+    std::uint64_t asked = 0;
     // Tells an answer to the current request from one to a request given up on.
     std::uint64_t request = 0;
 };
@@ -26,10 +27,11 @@ TargetState& State() {
 
 void Deliver(std::uint64_t request, std::unique_ptr<CaptureMemory> memory) {
     TargetState& state = State();
-    if (request != state.request) return;
+    // An answer to an earlier request, or from a backend no longer current, is let go.
+    if (request != state.request || state.asked != CurrentBackendSetting()) return;
     // A refusal keeps `asked` set, so the same backend is not asked again.
     if (!memory) return;
-    state.asked = nullptr;
+    state.asked = 0;
     TBitmap* target = state.target;
     if (target == nullptr || !HasCurrentBackend()) return;
     const core::Size screen = CurrentBackend().PrimaryScreenSize();
@@ -43,11 +45,10 @@ void NoteWholeScreenCapture(TBitmap& bitmap) {
     TargetState& state = State();
     state.target = &bitmap;
     if (bitmap.HoldsCaptureMemory()) return;
-    Backend& backend = CurrentBackend();
-    if (state.asked == &backend) return;
-    state.asked = &backend;
+    if (state.asked == CurrentBackendSetting()) return;
+    state.asked = CurrentBackendSetting();
     const std::uint64_t request = ++state.request;
-    backend.RequestCaptureMemory(
+    CurrentBackend().RequestCaptureMemory(
         [request](std::unique_ptr<CaptureMemory> memory) { Deliver(request, std::move(memory)); });
 }
 
