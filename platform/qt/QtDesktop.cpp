@@ -1,6 +1,8 @@
 #include "platform/qt/QtDesktop.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -8,6 +10,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -73,6 +76,34 @@ QMessageBox::Icon ToMessageIcon(platform::MessageIcon icon) {
 
 }  // namespace
 
+// Calls `painted` once, on the event loop's next turn after the first paint of any widget, or
+// after `latest` when nothing paints before (a program without a window).
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(std::function<void()> painted, std::chrono::milliseconds latest) : painted_(std::move(painted)) {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(latest, this, [this] { Fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The paint runs and is flushed to the server before the zero timer's turn comes.
+        if (event->type() == QEvent::Paint) QTimer::singleShot(0, this, [this] { Fire(); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Fire() {
+        if (!painted_) return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        std::function<void()> painted = std::move(painted_);
+        painted_ = nullptr;
+        painted();
+    }
+
+    std::function<void()> painted_;
+};
+
 class QtDesktop::Impl {
 public:
     explicit Impl(CaptureMethod method) {
@@ -126,12 +157,23 @@ public:
         if (frameEvents) QTimer::singleShot(0, frameEvents.get(), [this] { CheckFrames(); });
     }
 
+    // The warm-up's first touches of fresh memory (our side and then the server's) would compete
+    // with the start-up's first paint for the processors and the server; it begins once the first
+    // paint is on its way.
+    void StartWarmUp(core::Rect area) {
+        QObject* context = warmUpContext.get();
+        warmUp = std::make_unique<CaptureSegmentWarmUp>(x11, area, [this, context] {
+            QMetaObject::invokeMethod(context, [this] { FinishWarmUp(); }, Qt::QueuedConnection);
+        });
+    }
+
     // On the user-interface thread once the warm-up's thread is done: the segment becomes the
     // capture memory asked for.
     void FinishWarmUp() {
         if (!warmUp) return;
         std::shared_ptr<CaptureSegment> segment = warmUp->Finish();
         warmUp.reset();
+        firstPaint.reset();
         platform::CaptureMemoryReady ready = std::move(captureMemoryReady);
         captureMemoryReady = nullptr;
         if (segment) capture->UseSegment(segment);
@@ -172,11 +214,14 @@ public:
     std::unique_ptr<QObject> warmUpContext = std::make_unique<QObject>();
     platform::CaptureMemoryReady captureMemoryReady;
     std::unique_ptr<CaptureSegmentWarmUp> warmUp;
+    std::unique_ptr<AfterFirstPaint> firstPaint;
+    bool warmUpRequested = false;
 };
 
 QtDesktop::QtDesktop(CaptureMethod capture) : impl_(std::make_unique<Impl>(capture)) {}
 
 QtDesktop::~QtDesktop() {
+    impl_->firstPaint.reset();
     impl_->warmUp.reset();
     impl_->warmUpContext.reset();
     // Windows and controls go before the application object that they belong to.
@@ -203,14 +248,23 @@ void QtDesktop::CaptureScreen(core::ImageView destination) {
 void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
     Impl& impl = *impl_;
     // On Wayland, and where the server's pixels need decoding, there is none to make.
-    if (impl.waylandCapture || !impl.x11 || !impl.capture->CanUseSegment() || impl.warmUp) return;
-    const core::Rect area = PrimaryScreenRect();
-    if (area.IsEmpty()) return;
+    if (impl.waylandCapture || !impl.x11 || !impl.capture->CanUseSegment() || impl.warmUpRequested ||
+        impl.warmUp)
+        return;
+    impl.warmUpRequested = true;
     impl.captureMemoryReady = std::move(ready);
-    QObject* context = impl.warmUpContext.get();
-    impl.warmUp = std::make_unique<CaptureSegmentWarmUp>(impl.x11, area, [context, &impl] {
-        QMetaObject::invokeMethod(context, [&impl] { impl.FinishWarmUp(); }, Qt::QueuedConnection);
-    });
+    impl.firstPaint = std::make_unique<AfterFirstPaint>(
+        [&impl] {
+            impl.warmUpRequested = false;
+            // The display's size when the warm-up begins; the library checks it again on arrival.
+            const core::Rect area = PrimaryScreenRect();
+            if (area.IsEmpty()) {
+                impl.captureMemoryReady = nullptr;
+                return;
+            }
+            impl.StartWarmUp(area);
+        },
+        std::chrono::milliseconds(500));
 }
 
 platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {
