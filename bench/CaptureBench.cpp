@@ -111,11 +111,11 @@ void BM_CaptureSnapshot(benchmark::State& state) {
     }
     const bool zeroCopy = snapshot.HoldsCaptureMemory();
     // The first capture into the adopted memory, through our capture connection's own attachment:
-    // reported apart (first_ms), since it shows whether the warm-up left it warm on both sides.
+    // reported in the label (a counter would upset the CSV report of interleaved runs), since it
+    // shows whether the warm-up left the segment warm on both sides.
     const auto firstStart = std::chrono::steady_clock::now();
     snapshot.Canvas().CopyRect(whole, desktop, whole);
     const std::chrono::duration<double, std::milli> first = std::chrono::steady_clock::now() - firstStart;
-    state.counters["first_ms"] = first.count();
     for (auto _ : state) {
         snapshot.Canvas().CopyRect(whole, desktop, whole);
         benchmark::ClobberMemory();
@@ -123,7 +123,8 @@ void BM_CaptureSnapshot(benchmark::State& state) {
     ReleaseDC(GetDesktopWindow(), desktop.Handle());
     platform::SetCurrentBackend(nullptr);
     state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height) +
-                   (zeroCopy ? " into capture memory" : " through bands (no capture memory)"));
+                   (zeroCopy ? " into capture memory, the first " + std::to_string(first.count()) + " ms"
+                             : std::string(" through bands (no capture memory)")));
 }
 
 BENCHMARK(BM_CaptureSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,6 +2,8 @@
 
 #include <sys/ipc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -90,6 +92,9 @@ CaptureSegmentWarmUp::~CaptureSegmentWarmUp() {
 }
 
 void CaptureSegmentWarmUp::Run(std::string displayName) {
+    // Below everything else of ours and of the desktop's: the program's window and the X server
+    // come first on a busy machine. (On Linux a thread has a nice value of its own.)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
     const std::size_t bytes = BytesOf(area_);
     shmid_ = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (shmid_ >= 0) {
