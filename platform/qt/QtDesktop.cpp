@@ -76,19 +76,22 @@ QMessageBox::Icon ToMessageIcon(platform::MessageIcon icon) {
 
 }  // namespace
 
-// Calls `painted` once, on the event loop's next turn after the first paint of any widget, or
-// after `latest` when nothing paints before (a program without a window).
+// Calls `painted` once, `settle` after the first paint of any widget, or after `latest` when
+// nothing paints before (a program without a window).
 class AfterFirstPaint : public QObject {
 public:
-    AfterFirstPaint(std::function<void()> painted, std::chrono::milliseconds latest) : painted_(std::move(painted)) {
+    AfterFirstPaint(std::function<void()> painted, std::chrono::milliseconds settle, std::chrono::milliseconds latest)
+        : painted_(std::move(painted)), settle_(settle) {
         QCoreApplication::instance()->installEventFilter(this);
         QTimer::singleShot(latest, this, [this] { Fire(); });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The paint runs and is flushed to the server before the zero timer's turn comes.
-        if (event->type() == QEvent::Paint) QTimer::singleShot(0, this, [this] { Fire(); });
+        if (event->type() == QEvent::Paint && !settling_) {
+            settling_ = true;
+            QTimer::singleShot(settle_, this, [this] { Fire(); });
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -102,6 +105,8 @@ private:
     }
 
     std::function<void()> painted_;
+    std::chrono::milliseconds settle_;
+    bool settling_ = false;
 };
 
 class QtDesktop::Impl {
@@ -158,8 +163,10 @@ public:
     }
 
     // The warm-up's first touches of fresh memory (our side and then the server's) would compete
-    // with the start-up's first paint for the processors and the server; it begins once the first
-    // paint is on its way.
+    // with the start-up's first paint for the processors and the server (measured: a start-up
+    // 150 ms slower at 3840 x 2160 when it began right after the first capture, and still slower
+    // at 7680 x 4320 when it began right after the first paint); it begins 200 ms after the first
+    // paint, when the window is on the screen.
     void StartWarmUp(core::Rect area) {
         QObject* context = warmUpContext.get();
         warmUp = std::make_unique<CaptureSegmentWarmUp>(x11, area, [this, context] {
@@ -264,7 +271,7 @@ void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
             }
             impl.StartWarmUp(area);
         },
-        std::chrono::milliseconds(500));
+        std::chrono::milliseconds(200), std::chrono::milliseconds(500));
 }
 
 platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {
