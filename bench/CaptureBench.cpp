@@ -7,6 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,7 +84,10 @@ BENCHMARK_CAPTURE(BM_CaptureScreen, ToolkitGrab, ScreenCapture::Method::ToolkitG
     ->UseRealTime();
 
 // The program's capture as the window makes it: the whole screen copied onto the whole snapshot
-// through the desktop's drawing surface.
+// through the desktop's drawing surface, measured as the program makes it once it is warm: the
+// first capture (through bands) asks the desktop for capture memory, which a thread warms up; the
+// benchmark runs the event loop until the snapshot holds that memory (the label says whether it
+// did) and times the captures after that, each one XShmGetImage straight into the snapshot.
 void BM_CaptureSnapshot(benchmark::State& state) {
     Session* display = TheDisplay();
     if (display == nullptr) {
@@ -96,13 +104,27 @@ void BM_CaptureSnapshot(benchmark::State& state) {
     const TRect whole = TRect::FromSize(size);
     // Once before timing, so that first-touch page faults are not counted.
     snapshot.Canvas().CopyRect(whole, desktop, whole);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!snapshot.HoldsCaptureMemory() && std::chrono::steady_clock::now() < giveUp) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool zeroCopy = snapshot.HoldsCaptureMemory();
+    // The first capture into the adopted memory, through our capture connection's own attachment:
+    // reported in the label (a counter would upset the CSV report of interleaved runs), since it
+    // shows whether the warm-up left the segment warm on both sides.
+    const auto firstStart = std::chrono::steady_clock::now();
+    snapshot.Canvas().CopyRect(whole, desktop, whole);
+    const std::chrono::duration<double, std::milli> first = std::chrono::steady_clock::now() - firstStart;
     for (auto _ : state) {
         snapshot.Canvas().CopyRect(whole, desktop, whole);
         benchmark::ClobberMemory();
     }
     ReleaseDC(GetDesktopWindow(), desktop.Handle());
     platform::SetCurrentBackend(nullptr);
-    state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height));
+    state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height) +
+                   (zeroCopy ? " into capture memory, the first " + std::to_string(first.count()) + " ms"
+                             : std::string(" through bands (no capture memory)")));
 }
 
 BENCHMARK(BM_CaptureSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime();

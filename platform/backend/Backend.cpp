@@ -6,6 +6,7 @@ namespace platform {
 
 namespace {
 Backend* current = nullptr;
+std::uint64_t setting = 0;
 }
 
 Backend& CurrentBackend() {
@@ -13,7 +14,12 @@ Backend& CurrentBackend() {
     return *current;
 }
 
-void SetCurrentBackend(Backend* backend) { current = backend; }
+void SetCurrentBackend(Backend* backend) {
+    current = backend;
+    ++setting;
+}
+
+std::uint64_t CurrentBackendSetting() { return setting; }
 
 }  // namespace platform
 

@@ -7,6 +7,7 @@
 
 #include "core/Geometry.h"
 #include "core/ImageView.h"
+#include "platform/backend/CaptureMemory.h"
 #include "platform/base/Types.h"
 
 namespace platform {
@@ -112,6 +113,13 @@ public:
     // point (0, 0), as pixel words (fourth byte unspecified). Pixels of `destination` beyond the
     // screen are left as they were.
     virtual void CaptureScreen(core::ImageView destination) = 0;
+    // Asks for capture memory (platform/backend/CaptureMemory.h): memory of the primary display's
+    // size now that CaptureScreen fills with nothing copied when `destination` is a view of all
+    // of it. Making it is slow (fresh shared memory), so the backend prepares it off the
+    // user-interface thread and hands it to `ready` later, on the user-interface thread from
+    // inside RunEventLoop, never from inside this call; null when it cannot be had. A backend that
+    // has none (the default) never calls `ready`. A backend that goes first drops `ready` uncalled.
+    virtual void RequestCaptureMemory(CaptureMemoryReady /*ready*/) {}
 
     // --- Top-level windows ------------------------------------------------------------------
     // Creates a hidden window; `events` must outlive it.
@@ -170,5 +178,8 @@ public:
 Backend& CurrentBackend();
 bool HasCurrentBackend();
 void SetCurrentBackend(Backend* backend);
+// Changes with every SetCurrentBackend, so that what was asked of one backend is not taken for
+// an answer of the next (which may lie at the same address).
+std::uint64_t CurrentBackendSetting();
 
 }  // namespace platform

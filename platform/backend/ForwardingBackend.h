@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "platform/backend/Backend.h"
 
 namespace platform {
@@ -14,6 +16,7 @@ public:
 
     core::Size PrimaryScreenSize() override { return target_.PrimaryScreenSize(); }
     void CaptureScreen(core::ImageView destination) override { target_.CaptureScreen(destination); }
+    void RequestCaptureMemory(CaptureMemoryReady ready) override { target_.RequestCaptureMemory(std::move(ready)); }
 
     WindowId CreateTopLevel(WindowEvents& events, const WindowStyle& style) override {
         return target_.CreateTopLevel(events, style);

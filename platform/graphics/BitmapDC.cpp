@@ -1,5 +1,6 @@
 #include "platform/graphics/BitmapDC.h"
 
+#include "platform/graphics/ScreenCaptureTarget.h"
 #include "platform/graphics/TBitmap.h"
 
 core::ImageView BitmapDC::Surface() { return bitmap_.View(); }
@@ -9,3 +10,5 @@ core::ImageView BitmapDC::SurfaceToOverwrite() { return bitmap_.ViewToOverwrite(
 core::Rect BitmapDC::ClipRect() { return core::Rect::FromSize({bitmap_.Width(), bitmap_.Height()}); }
 
 bool BitmapDC::IsReadable(core::Point p) { return ClipRect().Contains(p); }
+
+void BitmapDC::ReceivedScreenCapture() { platform::NoteWholeScreenCapture(bitmap_); }

@@ -14,6 +14,7 @@ public:
     core::ImageView SurfaceToOverwrite() override;
     core::Rect ClipRect() override;
     bool IsReadable(core::Point p) override;
+    void ReceivedScreenCapture() override;
 
 private:
     TBitmap& bitmap_;

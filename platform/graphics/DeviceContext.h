@@ -28,6 +28,9 @@ public:
     // size, and returns true; false when it cannot, leaving `destination` untouched. So a copy of
     // the whole screen onto a whole image of its size needs no buffer in between.
     virtual bool CaptureInto(core::ImageView /*destination*/) { return false; }
+    // The whole primary display was just captured onto all of this context's surface (a bitmap
+    // then becomes the target of the desktop's capture memory, platform/graphics/ScreenCaptureTarget.h).
+    virtual void ReceivedScreenCapture() {}
     // Drawing changed `area` (already clipped); a window context presents it.
     virtual void Changed(core::Rect /*area*/) {}
 };

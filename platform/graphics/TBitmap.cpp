@@ -1,5 +1,7 @@
 #include "platform/graphics/TBitmap.h"
 
+#include "platform/graphics/ScreenCaptureTarget.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -13,6 +15,8 @@ namespace {
 }
 
 }  // namespace
+
+TBitmap::~TBitmap() { platform::ForgetScreenCaptureTarget(*this); }
 
 void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
     width = std::max(width, 0);
@@ -45,6 +49,7 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
     }
 
     pixels_ = std::move(pixels);
+    captureMemory_.reset();
     width_ = width;
     height_ = height;
     blank_ = count > 0 && blank;
@@ -59,6 +64,7 @@ std::uint32_t* TBitmap::ScanLine(std::int32_t row) const {
 }
 
 core::ImageView TBitmap::View() const {
+    if (captureMemory_) return captureMemory_->Pixels();
     if (blank_) {
         std::fill_n(pixels_.Data(), pixels_.Size(), BlankPixel);
         blank_ = false;
@@ -69,4 +75,17 @@ core::ImageView TBitmap::View() const {
 core::ImageView TBitmap::ViewToOverwrite() {
     blank_ = false;
     return View();
+}
+
+bool TBitmap::AdoptCaptureMemory(std::unique_ptr<platform::CaptureMemory> memory) {
+    if (!memory) return false;
+    const core::ImageView to = memory->Pixels();
+    if (to.IsEmpty() || to.Width() != width_ || to.Height() != height_) return false;
+    const core::ImageView from = View();
+    for (std::int32_t y = 0; y < height_; ++y) {
+        std::memcpy(to.Row(y), from.Row(y), static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
+    }
+    captureMemory_ = std::move(memory);
+    pixels_ = PixelBuffer();
+    return true;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/ImageView.h"
+#include "platform/backend/CaptureMemory.h"
 #include "platform/graphics/BitmapDC.h"
 #include "platform/graphics/PixelBuffer.h"
 #include "platform/graphics/TCanvas.h"
@@ -11,7 +12,9 @@
 #include "platform/base/Types.h"
 
 // A 32-bit image in memory with its own canvas. Rows lie bottom-up (the bottom row first in
-// memory); ScanLine and View address them with row 0 the top row. Width, Height and PixelFormat
+// memory); ScanLine and View address them with row 0 the top row. The one exception is a bitmap
+// that holds the desktop's capture memory (platform/graphics/ScreenCaptureTarget.h): its rows lie
+// top-down there, which ScanLine and View map the same way. Width, Height and PixelFormat
 // may be set in any order. Every pixel format is held as 32-bit pixel words: the property records
 // the format asked for, and drawing and row access always see pixel words.
 class TBitmap : public TObject {
@@ -23,6 +26,7 @@ public:
     static constexpr std::int64_t MaxPixels = std::int64_t{1} << 28;
 
     TBitmap() = default;
+    ~TBitmap() override;
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 
@@ -48,10 +52,18 @@ public:
 
     TCanvas& Canvas() { return canvas_; }
 
+    // Makes `memory` the bitmap's storage when it has the bitmap's size: the pixels are copied
+    // into it and the bitmap's own memory is freed. Returns false, and changes nothing, otherwise.
+    // A later resize moves the pixels back into memory of the bitmap's own and lets it go.
+    bool AdoptCaptureMemory(std::unique_ptr<platform::CaptureMemory> memory);
+    bool HoldsCaptureMemory() const { return captureMemory_ != nullptr; }
+
 private:
     // A new bitmap is white; the white is written on the first look at the pixels, so an image
     // that is overwritten whole before anyone looks (the snapshot, the preview) is written once.
     PixelBuffer pixels_;
+    // When set, the storage instead of pixels_ (which is then empty).
+    std::unique_ptr<platform::CaptureMemory> captureMemory_;
     mutable bool blank_ = false;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;

@@ -45,6 +45,7 @@ void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& s
         dc.ClipRect() == destination && from.ClipRect() == destination) {
         const core::ImageView surface = dc.SurfaceToOverwrite();
         if (surface.Bounds() == destination && from.CaptureInto(surface)) {
+            dc.ReceivedScreenCapture();
             Present(dc, destination);
             return;
         }

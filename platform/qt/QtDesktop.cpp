@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -10,12 +12,14 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "platform/qt/CaptureSegment.h"
 #include "platform/qt/CompositorRepaint.h"
 #include "platform/qt/DisplayCheck.h"
 #include "platform/qt/FormWidget.h"
@@ -74,6 +78,39 @@ QMessageBox::Icon ToMessageIcon(platform::MessageIcon icon) {
 
 }  // namespace
 
+// Calls `painted` once, `settle` after the first paint of any widget, or after `latest` when
+// nothing paints before (a program without a window).
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(std::function<void()> painted, std::chrono::milliseconds settle, std::chrono::milliseconds latest)
+        : painted_(std::move(painted)), settle_(settle) {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(latest, this, [this] { Fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !settling_) {
+            settling_ = true;
+            QTimer::singleShot(settle_, this, [this] { Fire(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Fire() {
+        if (!painted_) return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        std::function<void()> painted = std::move(painted_);
+        painted_ = nullptr;
+        painted();
+    }
+
+    std::function<void()> painted_;
+    std::chrono::milliseconds settle_;
+    bool settling_ = false;
+};
+
 class QtDesktop::Impl {
 public:
     explicit Impl(CaptureMethod method) {
@@ -86,7 +123,7 @@ public:
         application = std::make_unique<QApplication>(argc, argv);
         // The class library decides when the program ends, not the last window going away.
         QApplication::setQuitOnLastWindowClosed(false);
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) x11 = X11Connection::Open();
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) x11 = std::shared_ptr<X11Connection>(X11Connection::Open());
         waylandCapture = wayland::WaylandCapture::ForThisSession();
         capture = std::make_unique<ScreenCapture>(
             x11.get(), method == CaptureMethod::Fastest ? ScreenCapture::Method::SharedMemory : ScreenCapture::Method::ToolkitGrab);
@@ -127,6 +164,33 @@ public:
         if (frameEvents) QTimer::singleShot(0, frameEvents.get(), [this] { CheckFrames(); });
     }
 
+    // The warm-up's first touches of fresh memory (our side and then the server's) would compete
+    // with the start-up's first paint for the processors and the server (measured: a start-up
+    // 150 ms slower at 3840 x 2160 when it began right after the first capture, and still slower
+    // at 7680 x 4320 when it began right after the first paint); it begins 200 ms after the first
+    // paint, when the window is on the screen.
+    void StartWarmUp(core::Rect area) {
+        QObject* context = warmUpContext.get();
+        warmUp = std::make_unique<CaptureSegmentWarmUp>(x11, area, [this, context] {
+            QMetaObject::invokeMethod(context, [this] { FinishWarmUp(); }, Qt::QueuedConnection);
+        });
+    }
+
+    // On the user-interface thread once the warm-up's thread is done: the segment becomes the
+    // capture memory asked for.
+    void FinishWarmUp() {
+        if (!warmUp) return;
+        std::shared_ptr<CaptureSegment> segment = warmUp->Finish();
+        warmUp.reset();
+        firstPaint.reset();
+        platform::CaptureMemoryReady ready = std::move(captureMemoryReady);
+        captureMemoryReady = nullptr;
+        if (segment) capture->UseSegment(segment);
+        // Our capture connection made a round trip.
+        ScheduleFrameCheck();
+        if (ready) ready(segment ? std::make_unique<CaptureSegmentMemory>(std::move(segment)) : nullptr);
+    }
+
     void CloseMainWindow() {
         if (windows.empty()) {
             quitRequested = true;
@@ -141,7 +205,8 @@ public:
     char programName[10] = "pixelmoth";
     char* argv[2] = {programName, nullptr};
     std::unique_ptr<QApplication> application;
-    std::unique_ptr<X11Connection> x11;
+    // Shared with the capture segment, which may outlive the backend in a bitmap.
+    std::shared_ptr<X11Connection> x11;
     std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<wayland::WaylandCapture> waylandCapture;
     std::unique_ptr<WindowFrames> frames;
@@ -153,11 +218,21 @@ public:
     platform::WindowId nextWindowId = 1;
     platform::WindowId captureWindow = 0;
     bool quitRequested = false;
+    // The warm-up of capture memory; its thread posts its end to `warmUpContext`, so the
+    // warm-up (which joins the thread) goes first.
+    std::unique_ptr<QObject> warmUpContext = std::make_unique<QObject>();
+    platform::CaptureMemoryReady captureMemoryReady;
+    std::unique_ptr<CaptureSegmentWarmUp> warmUp;
+    std::unique_ptr<AfterFirstPaint> firstPaint;
+    bool warmUpRequested = false;
 };
 
 QtDesktop::QtDesktop(CaptureMethod capture) : impl_(std::make_unique<Impl>(capture)) {}
 
 QtDesktop::~QtDesktop() {
+    impl_->firstPaint.reset();
+    impl_->warmUp.reset();
+    impl_->warmUpContext.reset();
     // Windows and controls go before the application object that they belong to.
     impl_->windows.clear();
 }
@@ -177,6 +252,28 @@ void QtDesktop::CaptureScreen(core::ImageView destination) {
     }
     impl_->capture->Capture(destination);
     impl_->ScheduleFrameCheck();
+}
+
+void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
+    Impl& impl = *impl_;
+    // On Wayland, and where the server's pixels need decoding, there is none to make.
+    if (impl.waylandCapture || !impl.x11 || !impl.capture->CanUseSegment() || impl.warmUpRequested ||
+        impl.warmUp)
+        return;
+    impl.warmUpRequested = true;
+    impl.captureMemoryReady = std::move(ready);
+    impl.firstPaint = std::make_unique<AfterFirstPaint>(
+        [&impl] {
+            impl.warmUpRequested = false;
+            // The display's size when the warm-up begins; the library checks it again on arrival.
+            const core::Rect area = PrimaryScreenRect();
+            if (area.IsEmpty()) {
+                impl.captureMemoryReady = nullptr;
+                return;
+            }
+            impl.StartWarmUp(area);
+        },
+        std::chrono::milliseconds(200), std::chrono::milliseconds(500));
 }
 
 platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {

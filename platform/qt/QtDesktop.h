@@ -32,6 +32,9 @@ public:
 
     core::Size PrimaryScreenSize() override;
     void CaptureScreen(core::ImageView destination) override;
+    // On X11 with shared memory: a screen-sized segment, warmed up on a thread of its own
+    // (platform/qt/CaptureSegment.h). Elsewhere none.
+    void RequestCaptureMemory(platform::CaptureMemoryReady ready) override;
 
     platform::WindowId CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) override;
     void DestroyTopLevel(platform::WindowId window) override;

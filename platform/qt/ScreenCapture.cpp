@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/qt/CaptureSegment.h"
 #include "platform/qt/PrimaryScreen.h"
 #include "platform/qt/ShmScreenCapture.h"
 
@@ -28,7 +29,16 @@ ScreenCapture::~ScreenCapture() = default;
 
 ScreenCapture::Method ScreenCapture::InUse() const { return shm_ ? Method::SharedMemory : Method::ToolkitGrab; }
 
+bool ScreenCapture::CanUseSegment() const { return shm_ && shm_->DeliversPixelWords(); }
+
 void ScreenCapture::Capture(core::ImageView destination) {
+    if (const std::shared_ptr<CaptureSegment> segment = segment_.lock();
+        segment && shm_ && segment->IsViewOfAll(destination) && segment->Area() == PrimaryOnRoot()) {
+        if (segment->Capture()) return;
+        // The bands below still write every pixel into it.
+        std::fputs("pixelmoth: screen capture into the screen-sized segment failed; capturing in bands\n", stderr);
+        segment_.reset();
+    }
     if (shm_) {
         if (shm_->Capture(PrimaryOnRoot(), destination)) return;
         std::fputs("pixelmoth: shared-memory screen capture failed; using the toolkit's grab from now on\n", stderr);

@@ -6,6 +6,7 @@
 
 namespace qtdesktop {
 
+class CaptureSegment;
 class ShmScreenCapture;
 class X11Connection;
 
@@ -21,13 +22,21 @@ public:
 
     Method InUse() const;
     // Copies the primary display from its top-left corner onto `destination`; pixels of
-    // `destination` beyond the display keep their value.
+    // `destination` beyond the display keep their value. Into all of the capture segment given
+    // to UseSegment, while the display keeps its size, it is one capture with nothing copied.
     void Capture(core::ImageView destination);
+
+    // Whether a screen-sized segment can take the server's pixels unchanged (shared memory in
+    // use and the server's layout already the pixel word's).
+    bool CanUseSegment() const;
+    // Captures into `segment` go straight there while it lives.
+    void UseSegment(std::weak_ptr<CaptureSegment> segment) { segment_ = std::move(segment); }
 
 private:
     void GrabWithToolkit(core::ImageView destination);
 
     std::unique_ptr<ShmScreenCapture> shm_;
+    std::weak_ptr<CaptureSegment> segment_;
 };
 
 }  // namespace qtdesktop

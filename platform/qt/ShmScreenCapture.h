@@ -16,9 +16,10 @@ class X11Connection;
 // pixels into segments that both share, so nothing travels through the socket. The screen comes
 // over in bands of rows through two small segments kept for the program's life: while the server
 // fills one, the program copies the other into the destination, so the copy costs hardly more
-// than the server's own work, and no screen-sized segment is ever made. A fresh screen-sized
-// segment would cost a page fault per 4 KiB page on first use, in the server and again in the
-// program, and would be a second copy of the screen besides the snapshot.
+// than the server's own work. A fresh screen-sized segment costs a page fault per 4 KiB page on
+// first use, in the server and again in the program, so the start-up's capture comes this way;
+// once a screen-sized segment has been warmed up off the user-interface thread
+// (platform/qt/CaptureSegment.h) the snapshot lives there and bands are only the fallback.
 class ShmScreenCapture {
 public:
     // Null when the server offers no shared memory (a remote display, for instance) or its root
@@ -32,6 +33,8 @@ public:
     // corner; pixels of `destination` beyond the area keep their value. False when the server
     // refused; then `destination` may hold part of the area.
     bool Capture(core::Rect area, core::ImageView destination);
+    // The server's pixels are pixel words already, so it can write them straight into an image.
+    bool DeliversPixelWords() const { return layout_.IsPixelWord(); }
 
 private:
     struct Band;
