@@ -153,7 +153,7 @@ std::string WaylandSession::Clipboard() const {
     return RunCommand({"wl-paste", "-n"}, desktop_->ClientEnvironment(), std::chrono::seconds(5)).output;
 }
 
-std::string WaylandSession::CopyWithKeys() {
+std::string WaylandSession::CopyWithKeys(const std::function<void()>& beforeKeys) {
     const std::string placeholder = "(nothing copied)";
     FillClipboard(placeholder);
     // Twice the usual patience: under load each round of keys and reading takes a while.
@@ -161,6 +161,7 @@ std::string WaylandSession::CopyWithKeys() {
     for (;;) {
         // Right after a click into the box, sway 1.7 and Qt 6.4 now and then lose the copy (about
         // one time in five here); like a user who finds nothing pasted, the keys are pressed again.
+        if (beforeKeys) beforeKeys();
         Keys({"-M", "ctrl", "a", "c", "-m", "ctrl"});
         const auto retry = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < retry) {
@@ -173,9 +174,11 @@ std::string WaylandSession::CopyWithKeys() {
 }
 
 std::string WaylandSession::Readout() {
-    Click(kEditCentre);
-    ParkPointer();
-    return CopyWithKeys();
+    // A lost copy can stay lost for every later key press until the box is clicked again.
+    return CopyWithKeys([this] {
+        Click(kEditCentre);
+        ParkPointer();
+    });
 }
 
 std::string WaylandSession::WaitForScreen(

@@ -57,8 +57,9 @@ public:
 
     void FillClipboard(const std::string& text);
     std::string Clipboard() const;
-    // Selects all of the focused control's text and copies it with the keyboard.
-    std::string CopyWithKeys();
+    // Selects all of the focused control's text and copies it with the keyboard; `beforeKeys`
+    // runs before each attempt.
+    std::string CopyWithKeys(const std::function<void()>& beforeKeys = {});
     // Clicks into the edit box, then copies its text.
     std::string Readout();
 
