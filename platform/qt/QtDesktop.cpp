@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QShortcut>
 #include <QSocketNotifier>
@@ -44,7 +45,11 @@ constexpr auto kCompositorRepaintLimit = std::chrono::milliseconds(600);
 // The desktop's opener for links and files; found on PATH at each call.
 constexpr const char* kUrlOpener = "xdg-open";
 
-void PrepareEnvironment() {
+// Changes the toolkit's settings for this program alone and returns the environment as the user
+// started it, for the programs started on the user's behalf: a browser opened from a link must
+// scale and pick its platform as the user's desktop asks, not as the picker does.
+QProcessEnvironment PrepareEnvironment() {
+    QProcessEnvironment user = QProcessEnvironment::systemEnvironment();
     // One window pixel is one screen pixel: the screen size, the window's size and every pixel
     // read are in device pixels.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -56,6 +61,7 @@ void PrepareEnvironment() {
     // user names is taken as it is.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "wayland;xcb");
+    return user;
 }
 
 Qt::CursorShape ToCursorShape(TCursor cursor) {
@@ -113,8 +119,7 @@ private:
 
 class QtDesktop::Impl {
 public:
-    explicit Impl(CaptureMethod method) {
-        PrepareEnvironment();
+    explicit Impl(CaptureMethod method) : userEnvironment(PrepareEnvironment()) {
         // The toolkit would abort with advice about reinstalling; the user learns what is wrong.
         if (qgetenv("QT_QPA_PLATFORM") == "xcb")
             if (std::optional<std::string> problem = X11DisplayProblem()) throw DisplayUnavailable(*problem);
@@ -200,6 +205,8 @@ public:
         windows.begin()->second->Widget().Events().HandleCloseRequest();
     }
 
+    // What the user started the program with, before the toolkit settings above.
+    QProcessEnvironment userEnvironment;
     // The toolkit keeps references to both for its whole life.
     int argc = 1;
     char programName[10] = "pixelmoth";
@@ -396,9 +403,14 @@ platform::ShellOpenResult QtDesktop::ShellOpen(platform::WindowId parent, const 
     if (QString::fromStdString(verb).compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
         return platform::ShellOpenResult::NoAssociation;
     if (file.empty()) return platform::ShellOpenResult::FileNotFound;
-    // The link is one argument of the opener, never text for a command interpreter.
-    const bool started = QProcess::startDetached(QString::fromLatin1(kUrlOpener), {QString::fromStdString(file)},
-                                                 QString::fromStdString(directory));
+    // The link is one argument of the opener, never text for a command interpreter. The opener
+    // gets the user's environment, not the toolkit settings the picker made for itself.
+    QProcess opener;
+    opener.setProgram(QString::fromLatin1(kUrlOpener));
+    opener.setArguments({QString::fromStdString(file)});
+    opener.setWorkingDirectory(QString::fromStdString(directory));
+    opener.setProcessEnvironment(impl_->userEnvironment);
+    const bool started = opener.startDetached();
     return started ? platform::ShellOpenResult::Started : platform::ShellOpenResult::FileNotFound;
 }
 

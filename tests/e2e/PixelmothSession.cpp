@@ -22,12 +22,14 @@ std::string MakeScratchDirectory() {
     return path;
 }
 
-// A stand-in for the desktop's URL opener, first on PATH, that only records how it was called.
-void WriteStandInOpener(const std::string& directory, const std::string& record) {
+// A stand-in for the desktop's URL opener, first on PATH, that only records how it was called
+// and with which environment.
+void WriteStandInOpener(const std::string& directory, const std::string& record, const std::string& environment) {
     const std::string path = directory + "/xdg-open";
     {
         std::ofstream script(path);
-        script << "#!/bin/sh\nprintf '%s:%s\\n' \"$#\" \"$1\" >> '" << record << "'\n";
+        script << "#!/bin/sh\ncat /proc/$$/environ > '" << environment << "'\nprintf '%s:%s\\n' \"$#\" \"$1\" >> '"
+               << record << "'\n";
     }
     chmod(path.c_str(), 0755);
 }
@@ -43,7 +45,7 @@ PixelmothSession::PixelmothSession(PrivateDesktop::Options options)
     : desktop_(std::make_unique<PrivateDesktop>(options)),
       user_(desktop_->ProgramEnvironment()),
       scratch_(MakeScratchDirectory()) {
-    WriteStandInOpener(scratch_, OpenerRecord());
+    WriteStandInOpener(scratch_, OpenerRecord(), OpenerEnvironment());
 }
 
 PixelmothSession::~PixelmothSession() {
@@ -53,11 +55,15 @@ PixelmothSession::~PixelmothSession() {
     std::filesystem::remove_all(scratch_, ignored);
 }
 
-void PixelmothSession::Start(std::chrono::milliseconds patience) {
+void PixelmothSession::Start(std::chrono::milliseconds patience) { Start(Environment{}, patience); }
+
+void PixelmothSession::Start(const Environment& variables, std::chrono::milliseconds patience) {
     Environment environment = desktop_->ProgramEnvironment();
     const char* path = std::getenv("PATH");
     environment["PATH"] = scratch_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
     environment["XDG_RUNTIME_DIR"] = scratch_;
+    for (const auto& [name, value] : variables) environment[name] = value;
+    programEnvironment_ = MergedEnvironment(environment);
     program_ = std::make_unique<Process>(std::vector<std::string>{ProgramPath()}, environment);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
@@ -75,6 +81,22 @@ int PixelmothSession::Close() {
     if (!program_) return -1;
     desktop_->RequestClose(window_);
     return program_->WaitFor(kPatience).value_or(-1);
+}
+
+std::vector<std::string> PixelmothSession::WaitForOpenerCalls(std::size_t count) const {
+    auto calls = [&] {
+        std::ifstream record(OpenerRecord());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(record, line);) lines.push_back(line);
+        return lines;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    std::vector<std::string> seen = calls();
+    while (seen.size() < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        seen = calls();
+    }
+    return seen;
 }
 
 PrivateDesktop::WindowGeometry PixelmothSession::Window() const {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DesktopUser.h"
 #include "ExpectedWindow.h"
@@ -33,10 +34,19 @@ public:
     // File where the stand-in URL opener records the arguments of each call, one call a line:
     // the number of arguments, a colon and the first argument.
     std::string OpenerRecord() const { return scratch_ + "/opened"; }
+    // File where the stand-in opener writes the environment it was started with, as the system
+    // gave it (/proc/<pid>/environ: entries ended by a zero byte), before it records the call.
+    std::string OpenerEnvironment() const { return scratch_ + "/opener-environment"; }
+    // The opener's calls as recorded, once there are `count` of them or after kPatience.
+    std::vector<std::string> WaitForOpenerCalls(std::size_t count) const;
 
     // Starts the program on the desktop and waits, at most `patience`, until its window is on
     // the screen.
     void Start(std::chrono::milliseconds patience = kPatience);
+    // The same, with `variables` set (or, empty, removed) on top of the desktop's.
+    void Start(const Environment& variables, std::chrono::milliseconds patience = kPatience);
+    // The environment the program was started with, entry by entry ("NAME=value").
+    const std::vector<std::string>& ProgramEnvironment() const { return programEnvironment_; }
     // Waits until the window has stayed in one place for a while and returns where it is.
     PrivateDesktop::WindowGeometry SettledWindow() const;
     // Asks the window to close like its close box and returns the exit code, or -1 if the
@@ -65,6 +75,7 @@ private:
     DesktopUser user_;
     std::string scratch_;
     std::unique_ptr<Process> program_;
+    std::vector<std::string> programEnvironment_;
     unsigned long window_ = 0;
 };
 
