@@ -1,13 +1,10 @@
 #include "platform/qt/CaptureSegment.h"
 
-#include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
-#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -15,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/qt/ServerSharedMemory.h"
 #include "platform/qt/X11Connection.h"
 
 namespace qtdesktop {
@@ -51,20 +49,18 @@ void Touch(void* memory, std::size_t bytes) {
 
 }  // namespace
 
-CaptureSegment::CaptureSegment(std::shared_ptr<X11Connection> connection, core::Rect area, void* memory,
-                               unsigned long segment)
-    : connection_(std::move(connection)), area_(area), memory_(memory), segment_(segment) {}
+CaptureSegment::CaptureSegment(xcb_connection_t* connection, std::uint32_t root, core::Rect area,
+                               std::unique_ptr<ServerSharedMemory> memory)
+    : connection_(connection), root_(root), area_(area), memory_(std::move(memory)) {}
 
 CaptureSegment::~CaptureSegment() {
-    xcb_connection_t* connection = XGetXCBConnection(connection_->Display());
-    xcb_shm_detach(connection, static_cast<xcb_shm_seg_t>(segment_));
-    // The server lets go of the segment before we do.
-    connection_->Sync();
-    shmdt(memory_);
+    memory_.reset();
+    xcb_disconnect(connection_);
 }
 
 core::ImageView CaptureSegment::Pixels() const {
-    return core::ImageView(static_cast<std::uint32_t*>(memory_), area_.Width(), area_.Height(), core::RowOrder::TopDown);
+    return core::ImageView(static_cast<std::uint32_t*>(memory_->Memory()), area_.Width(), area_.Height(),
+                           core::RowOrder::TopDown);
 }
 
 bool CaptureSegment::IsViewOfAll(core::ImageView destination) const {
@@ -73,16 +69,13 @@ bool CaptureSegment::IsViewOfAll(core::ImageView destination) const {
            destination.Row(0) == all.Row(0);
 }
 
-bool CaptureSegment::Capture() {
-    return GetImage(XGetXCBConnection(connection_->Display()), static_cast<xcb_window_t>(connection_->Root()), area_,
-                    static_cast<xcb_shm_seg_t>(segment_));
-}
+bool CaptureSegment::Capture() { return GetImage(connection_, root_, area_, memory_->Segment()); }
 
-CaptureSegmentWarmUp::CaptureSegmentWarmUp(std::shared_ptr<X11Connection> connection, core::Rect area,
+CaptureSegmentWarmUp::CaptureSegmentWarmUp(const X11Connection& connection, core::Rect area,
                                            std::function<void()> finished)
-    : connection_(std::move(connection)), area_(area), finished_(std::move(finished)) {
+    : area_(area), finished_(std::move(finished)) {
     // Xlib's display name, read here: the thread must not touch our capture connection.
-    std::string displayName = DisplayString(connection_->Display());
+    std::string displayName = DisplayString(connection.Display());
     thread_ = std::thread([this, name = std::move(displayName)] { Run(name); });
 }
 
@@ -95,28 +88,18 @@ void CaptureSegmentWarmUp::Run(std::string displayName) {
     // Below everything else of ours and of the desktop's: the program's window and the X server
     // come first on a busy machine. (On Linux a thread has a nice value of its own.)
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-    const std::size_t bytes = BytesOf(area_);
-    shmid_ = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (shmid_ >= 0) {
-        void* memory = shmat(shmid_, nullptr, 0);
-        if (memory != reinterpret_cast<void*>(-1)) memory_ = memory;
-    }
-    if (memory_ != nullptr) {
-        Touch(memory_, bytes);
-        int screenNumber = 0;
-        warmConnection_ = xcb_connect(displayName.c_str(), &screenNumber);
-        if (xcb_connection_has_error(warmConnection_) == 0) {
-            xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(warmConnection_));
-            for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-            const xcb_shm_seg_t segment = xcb_generate_id(warmConnection_);
-            xcb_generic_error_t* error =
-                xcb_request_check(warmConnection_, xcb_shm_attach_checked(warmConnection_, segment, static_cast<std::uint32_t>(shmid_), 0));
-            if (error == nullptr) {
-                // The server holds it now; the system frees it when the last side lets go.
-                shmctl(shmid_, IPC_RMID, nullptr);
-                warmed_ = screens.rem > 0 && GetImage(warmConnection_, screens.data->root, area_, segment);
-            }
-            std::free(error);
+    int screenNumber = 0;
+    connection_ = xcb_connect(displayName.c_str(), &screenNumber);
+    if (xcb_connection_has_error(connection_) == 0 && ServerSharedMemory::Offered(connection_)) {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+        if (screens.rem > 0) {
+            root_ = screens.data->root;
+            memory_ = ServerSharedMemory::Attach(connection_, BytesOf(area_));
+        }
+        if (memory_) {
+            Touch(memory_->Memory(), memory_->Bytes());
+            warmed_ = GetImage(connection_, root_, area_, memory_->Segment());
         }
     }
     finished_();
@@ -126,35 +109,18 @@ std::shared_ptr<CaptureSegment> CaptureSegmentWarmUp::Finish() {
     if (thread_.joinable()) thread_.join();
     std::shared_ptr<CaptureSegment> made;
     if (warmed_) {
-        xcb_connection_t* connection = XGetXCBConnection(connection_->Display());
-        const xcb_shm_seg_t segment = xcb_generate_id(connection);
-        xcb_generic_error_t* error =
-            xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, static_cast<std::uint32_t>(shmid_), 0));
-        if (error == nullptr) {
-            made.reset(new CaptureSegment(connection_, area_, memory_, segment));
-            // The segment owns our side now; the system already has it marked for removal.
-            memory_ = nullptr;
-            shmid_ = -1;
-        }
-        std::free(error);
+        made.reset(new CaptureSegment(connection_, root_, area_, std::move(memory_)));
+        connection_ = nullptr;
     }
     Clean();
     return made;
 }
 
 void CaptureSegmentWarmUp::Clean() {
-    // Closing the warm-up's connection detaches its attachment; ours keeps the server's mapping.
-    if (warmConnection_ != nullptr) {
-        xcb_disconnect(warmConnection_);
-        warmConnection_ = nullptr;
-    }
-    if (memory_ != nullptr) {
-        shmdt(memory_);
-        memory_ = nullptr;
-    }
-    if (shmid_ >= 0) {
-        shmctl(shmid_, IPC_RMID, nullptr);
-        shmid_ = -1;
+    memory_.reset();
+    if (connection_ != nullptr) {
+        xcb_disconnect(connection_);
+        connection_ = nullptr;
     }
 }
 

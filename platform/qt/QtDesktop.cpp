@@ -128,7 +128,7 @@ public:
         application = std::make_unique<QApplication>(argc, argv);
         // The class library decides when the program ends, not the last window going away.
         QApplication::setQuitOnLastWindowClosed(false);
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) x11 = std::shared_ptr<X11Connection>(X11Connection::Open());
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) x11 = X11Connection::Open();
         waylandCapture = wayland::WaylandCapture::ForThisSession();
         capture = std::make_unique<ScreenCapture>(
             x11.get(), method == CaptureMethod::Fastest ? ScreenCapture::Method::SharedMemory : ScreenCapture::Method::ToolkitGrab);
@@ -176,7 +176,7 @@ public:
     // paint, when the window is on the screen.
     void StartWarmUp(core::Rect area) {
         QObject* context = warmUpContext.get();
-        warmUp = std::make_unique<CaptureSegmentWarmUp>(x11, area, [this, context] {
+        warmUp = std::make_unique<CaptureSegmentWarmUp>(*x11, area, [this, context] {
             QMetaObject::invokeMethod(context, [this] { FinishWarmUp(); }, Qt::QueuedConnection);
         });
     }
@@ -191,8 +191,6 @@ public:
         platform::CaptureMemoryReady ready = std::move(captureMemoryReady);
         captureMemoryReady = nullptr;
         if (segment) capture->UseSegment(segment);
-        // Our capture connection made a round trip.
-        ScheduleFrameCheck();
         if (ready) ready(segment ? std::make_unique<CaptureSegmentMemory>(std::move(segment)) : nullptr);
     }
 
@@ -212,8 +210,7 @@ public:
     char programName[10] = "pixelmoth";
     char* argv[2] = {programName, nullptr};
     std::unique_ptr<QApplication> application;
-    // Shared with the capture segment, which may outlive the backend in a bitmap.
-    std::shared_ptr<X11Connection> x11;
+    std::unique_ptr<X11Connection> x11;
     std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<wayland::WaylandCapture> waylandCapture;
     std::unique_ptr<WindowFrames> frames;

@@ -91,6 +91,7 @@ ManagerSetup SetUpManager(WindowManager manager, const std::filesystem::path& ho
 
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+int QuietIOError(Display*) { return 0; }
 
 }  // namespace
 
@@ -129,6 +130,9 @@ PrivateDesktop::PrivateDesktop(Options options) : options_(options) {
     if (connection_ == nullptr) throw std::runtime_error("cannot connect to " + display_);
     // Windows come and go under the test's feet; a query about a vanished one is no failure.
     XSetErrorHandler(IgnoreErrors);
+    // A test may end the server; then closing this connection must not end the test.
+    XSetIOErrorHandler(QuietIOError);
+    XSetIOErrorExitHandler(connection_, [](Display*, void*) {}, nullptr);
     if (!options.primaryDisplay.IsEmpty()) ArrangeDisplays();
     if (options.windowManager != WindowManager::Plain) StartWindowManager();
     if (options.compositor) StartCompositor();

@@ -39,6 +39,9 @@ public:
     const Options& GetOptions() const { return options_; }
     // DISPLAY for the programs that work on it.
     const std::string& DisplayName() const { return display_; }
+    // The X server's process, for a test that looks at its memory or ends it as a crash would
+    // (after which only the destructor may be called).
+    pid_t ServerId() const { return server_->Id(); }
     Environment ProgramEnvironment() const;
 
     // Sets the root window's picture and reads it back; throws unless the screen shows it
