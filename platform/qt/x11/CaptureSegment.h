@@ -21,7 +21,7 @@ class X11Connection;
 // whole display into with one XShmGetImage: nothing is copied on our side. It is only made where
 // the server's pixels are already pixel words, rows top-down, and where the server takes memory
 // as a file descriptor, so the memory goes with whichever side ends last
-// (platform/qt/ServerSharedMemory.h). It keeps the X connection it was warmed up on: the server
+// (platform/qt/x11/ServerSharedMemory.h). It keeps the X connection it was warmed up on: the server
 // maps memory passed this way once per attachment, and this attachment's mapping is the warm one.
 class CaptureSegment {
 public:

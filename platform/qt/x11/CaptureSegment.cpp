@@ -1,4 +1,4 @@
-#include "platform/qt/CaptureSegment.h"
+#include "platform/qt/x11/CaptureSegment.h"
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/qt/ServerSharedMemory.h"
-#include "platform/qt/X11Connection.h"
+#include "platform/qt/x11/ServerSharedMemory.h"
+#include "platform/qt/x11/X11Connection.h"
 
 namespace qtdesktop {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/ServerSharedMemory.h"
+#include "platform/qt/x11/ServerSharedMemory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
