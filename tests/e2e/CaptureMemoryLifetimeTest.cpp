@@ -1,6 +1,7 @@
-// The screen-sized memory the picker shares with the X server for its captures never outlives
-// both of them: killed at the moment it appears, whichever of the two dies, nothing is left in
-// the system's shared memory or in the server's mappings. Looked at from outside, through /proc.
+// The memory the picker shares with the X server for its captures (the bands of the start-up's
+// capture, the screen-sized memory of the warm-up) never outlives both of them: killed at the
+// moment it appears, whichever of the two dies, nothing is left in the system's shared memory or
+// in the server's mappings. Looked at from outside, through /proc.
 
 #include <gtest/gtest.h>
 
@@ -80,44 +81,53 @@ std::vector<SharedMapping> SharedMappings(pid_t pid) {
     return mappings;
 }
 
-// The program's shared memory of at least the screen's size, as inodes of the memory file
-// system: a System V segment it created (mapped or not yet) or an anonymous file it maps.
-std::set<unsigned long> ScreenSizedMemoryOf(pid_t program) {
+// The program's shared memory of at least `bytes`, as inodes of the memory file system: a
+// System V segment it created (mapped or not yet) or an anonymous file it maps.
+std::set<unsigned long> SharedMemoryOf(pid_t program, std::size_t bytes) {
     std::set<unsigned long> found;
     for (const SystemSegment& s : SystemSegments())
-        if (s.creator == program && s.bytes >= kScreenBytes) found.insert(static_cast<unsigned long>(s.id));
+        if (s.creator == program && s.bytes >= bytes) found.insert(static_cast<unsigned long>(s.id));
     for (const SharedMapping& m : SharedMappings(program))
-        if (m.bytes >= kScreenBytes) found.insert(m.inode);
+        if (m.bytes >= bytes) found.insert(m.inode);
     return found;
 }
 
 enum class Dies { Program, Server, Both };
 
-void PrintTo(Dies dies, std::ostream* out) {
-    *out << (dies == Dies::Program ? "Program" : dies == Dies::Server ? "Server" : "Both");
-}
+struct LifetimeCase {
+    const char* name;
+    // The first shared memory of at least this size is the moment of death: any size catches
+    // the start-up's bands, the screen's size the warm-up's memory.
+    std::size_t atLeast;
+    Dies dies;
+};
 
-class CaptureMemoryLifetime : public ::testing::TestWithParam<Dies> {};
+void PrintTo(const LifetimeCase& c, std::ostream* out) { *out << c.name; }
+
+class CaptureMemoryLifetime : public ::testing::TestWithParam<LifetimeCase> {};
 
 TEST_P(CaptureMemoryLifetime, NothingOutlivesAProgramOrServerKilledAsTheMemoryAppears) {
     PixelmothSession session(PrivateDesktop::Options{kScreen});
     const pid_t server = session.Desktop().ServerId();
-    session.Start();
+    session.Launch();
     const pid_t program = session.Program().Id();
 
-    // The memory is made after the window's first paint.
+    const Dies dies = GetParam().dies;
     std::set<unsigned long> memory;
     const auto deadline = std::chrono::steady_clock::now() + PixelmothSession::kPatience;
-    while ((memory = ScreenSizedMemoryOf(program)).empty() && std::chrono::steady_clock::now() < deadline)
+    while ((memory = SharedMemoryOf(program, GetParam().atLeast)).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(kLookInterval);
-    ASSERT_FALSE(memory.empty()) << "the program made no screen-sized shared memory";
-    if (GetParam() != Dies::Server) kill(program, SIGKILL);
-    if (GetParam() != Dies::Program) kill(server, SIGKILL);
+    ASSERT_FALSE(memory.empty()) << "the program made no such shared memory";
+    if (dies != Dies::Server) kill(program, SIGKILL);
+    if (dies != Dies::Program) kill(server, SIGKILL);
 
     // Without its server the program ends by itself.
     ASSERT_TRUE(session.Program().WaitFor(PixelmothSession::kPatience).has_value()) << "the program kept running";
-    if (GetParam() == Dies::Program) {
-        // The server lets go of a client's memory once it has seen the client go.
+    if (dies == Dies::Program) {
+        // The server lets go of a client's memory once it has seen the client go. All of the
+        // program's shared memory counts, not only what the watch saw first.
+        const std::set<unsigned long> programs = SharedMemoryOf(program, 0);
+        memory.insert(programs.begin(), programs.end());
         auto serverHolds = [&] {
             std::vector<std::string> held;
             for (const SharedMapping& m : SharedMappings(server))
@@ -138,12 +148,14 @@ TEST_P(CaptureMemoryLifetime, NothingOutlivesAProgramOrServerKilledAsTheMemoryAp
     for (int id : left) shmctl(id, IPC_RMID, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Deaths, CaptureMemoryLifetime, ::testing::Values(Dies::Program, Dies::Server, Dies::Both),
-                         [](const ::testing::TestParamInfo<Dies>& info) {
-                             std::ostringstream name;
-                             PrintTo(info.param, &name);
-                             return name.str();
-                         });
+INSTANTIATE_TEST_SUITE_P(Deaths, CaptureMemoryLifetime,
+                         ::testing::Values(LifetimeCase{"BandsProgram", 0, Dies::Program},
+                                           LifetimeCase{"BandsServer", 0, Dies::Server},
+                                           LifetimeCase{"BandsBoth", 0, Dies::Both},
+                                           LifetimeCase{"WarmUpProgram", kScreenBytes, Dies::Program},
+                                           LifetimeCase{"WarmUpServer", kScreenBytes, Dies::Server},
+                                           LifetimeCase{"WarmUpBoth", kScreenBytes, Dies::Both}),
+                         [](const ::testing::TestParamInfo<LifetimeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -57,7 +57,7 @@ PixelmothSession::~PixelmothSession() {
 
 void PixelmothSession::Start(std::chrono::milliseconds patience) { Start(Environment{}, patience); }
 
-void PixelmothSession::Start(const Environment& variables, std::chrono::milliseconds patience) {
+void PixelmothSession::Launch(const Environment& variables) {
     Environment environment = desktop_->ProgramEnvironment();
     const char* path = std::getenv("PATH");
     environment["PATH"] = scratch_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
@@ -65,6 +65,10 @@ void PixelmothSession::Start(const Environment& variables, std::chrono::millisec
     for (const auto& [name, value] : variables) environment[name] = value;
     programEnvironment_ = MergedEnvironment(environment);
     program_ = std::make_unique<Process>(std::vector<std::string>{ProgramPath()}, environment);
+}
+
+void PixelmothSession::Start(const Environment& variables, std::chrono::milliseconds patience) {
+    Launch(variables);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
         if (auto g = desktop_->FindWindow(kTitle); g && g->viewable) {

@@ -45,6 +45,9 @@ public:
     void Start(std::chrono::milliseconds patience = kPatience);
     // The same, with `variables` set (or, empty, removed) on top of the desktop's.
     void Start(const Environment& variables, std::chrono::milliseconds patience = kPatience);
+    // Starts the program with `variables` set (or, empty, removed) on top of the desktop's,
+    // without waiting for anything.
+    void Launch(const Environment& variables = {});
     // The environment the program was started with, entry by entry ("NAME=value").
     const std::vector<std::string>& ProgramEnvironment() const { return programEnvironment_; }
     // Waits until the window has stayed in one place for a while and returns where it is.

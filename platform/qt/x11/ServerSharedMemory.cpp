@@ -1,6 +1,7 @@
 #include "platform/qt/x11/ServerSharedMemory.h"
 
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <xcb/shm.h>
@@ -11,6 +12,13 @@
 namespace qtdesktop {
 
 bool ServerSharedMemory::Offered(xcb_connection_t* connection) {
+    // Descriptors travel only over a local socket; tried over TCP (a remote or forwarded
+    // display) the connection would break.
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(xcb_get_file_descriptor(connection), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        address.ss_family != AF_UNIX)
+        return false;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
     if (extension == nullptr || extension->present == 0) return false;
     xcb_shm_query_version_reply_t* version =

@@ -14,7 +14,8 @@ namespace qtdesktop {
 // at any moment; there is no named System V segment to be removed.
 class ServerSharedMemory {
 public:
-    // Whether the server behind `connection` takes memory as a descriptor.
+    // Whether the server behind `connection` takes memory as a descriptor: MIT-SHM 1.2 over a
+    // local socket.
     static bool Offered(xcb_connection_t* connection);
     // `bytes` of memory attached on `connection`, or null where the server does not take a
     // descriptor or refuses this one, or memory is short.

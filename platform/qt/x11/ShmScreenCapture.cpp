@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/qt/x11/ServerSharedMemory.h"
 #include "platform/qt/x11/StreamingCopy.h"
 #include "platform/qt/x11/X11Connection.h"
 #include "platform/qt/x11/X11ErrorTrap.h"
@@ -27,11 +28,43 @@ constexpr std::int32_t kBandBytes = 1 << 19;
 
 }  // namespace
 
-// One shared segment of `rows` rows, attached on both sides, and its image description.
+// The shared memory of `rows` rows, attached on both sides, and its image description.
 struct ShmScreenCapture::Band {
-    XShmSegmentInfo info{};
     XImage* image = nullptr;
+    // Handed over as a descriptor, or else a System V segment described by `info`.
+    std::unique_ptr<ServerSharedMemory> shared;
+    XShmSegmentInfo info{};
+
+    std::uint32_t Segment() const { return shared ? shared->Segment() : static_cast<std::uint32_t>(info.shmseg); }
 };
+
+namespace {
+
+// A System V segment of `bytes` attached on both sides, its description in `info`; false when
+// a step failed, with nothing left attached.
+bool AttachSystemSegment(::Display* display, XShmSegmentInfo& info, std::size_t bytes) {
+    info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (info.shmid < 0) return false;
+    void* memory = shmat(info.shmid, nullptr, 0);
+    // Marked for removal at once: the system frees it when the last side lets go, however the
+    // program ends. Linux still lets the server attach it while we hold it.
+    shmctl(info.shmid, IPC_RMID, nullptr);
+    if (memory == reinterpret_cast<void*>(-1)) return false;
+    info.shmaddr = static_cast<char*>(memory);
+    info.readOnly = False;
+    bool attached = false;
+    {
+        X11ErrorTrap trap(display);
+        attached = XShmAttach(display, &info) && !trap.Failed();
+    }
+    if (!attached) {
+        shmdt(info.shmaddr);
+        info.shmaddr = nullptr;
+    }
+    return attached;
+}
+
+}  // namespace
 
 std::unique_ptr<ShmScreenCapture> ShmScreenCapture::Create(X11Connection& connection) {
     ::Display* display = connection.Display();
@@ -52,6 +85,7 @@ std::unique_ptr<ShmScreenCapture> ShmScreenCapture::Create(X11Connection& connec
     if (!layout.IsSupported()) return nullptr;
 
     std::unique_ptr<ShmScreenCapture> capture(new ShmScreenCapture(connection, layout));
+    capture->descriptors_ = ServerSharedMemory::Offered(XGetXCBConnection(display));
     // A server on another machine accepts the extension query but cannot attach our segment.
     if (!capture->Allocate(DisplayWidth(display, screen))) return nullptr;
     return capture;
@@ -76,27 +110,13 @@ bool ShmScreenCapture::Allocate(std::int32_t width) {
         band->image = image;
         if (image->bits_per_pixel / 8 != layout_.BytesPerPixel() || image->bits_per_pixel % 8 != 0) break;
         const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(rows);
-        band->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (band->info.shmid < 0) break;
-        void* memory = shmat(band->info.shmid, nullptr, 0);
-        if (memory == reinterpret_cast<void*>(-1)) {
-            shmctl(band->info.shmid, IPC_RMID, nullptr);
-            break;
-        }
-        band->info.shmaddr = image->data = static_cast<char*>(memory);
-        band->info.readOnly = False;
-        bool attached = false;
-        {
-            X11ErrorTrap trap(display);
-            attached = XShmAttach(display, &band->info) && !trap.Failed();
-        }
-        // Marked for removal now that both sides hold it: the system frees it when the last one
-        // lets go, even if the process dies.
-        shmctl(band->info.shmid, IPC_RMID, nullptr);
-        if (!attached) {
-            shmdt(band->info.shmaddr);
-            band->info.shmaddr = image->data = nullptr;
-            break;
+        if (descriptors_) {
+            band->shared = ServerSharedMemory::Attach(XGetXCBConnection(display), bytes);
+            if (!band->shared) break;
+            image->data = static_cast<char*>(band->shared->Memory());
+        } else {
+            if (!AttachSystemSegment(display, band->info, bytes)) break;
+            image->data = band->info.shmaddr;
         }
         slot = std::move(band);
     }
@@ -114,6 +134,7 @@ void ShmScreenCapture::Release() {
     bool detached = false;
     for (auto& band : bands_) {
         if (!band) continue;
+        band->shared.reset();
         if (band->info.shmaddr != nullptr) {
             XShmDetach(display, &band->info);
             detached = true;
@@ -123,7 +144,7 @@ void ShmScreenCapture::Release() {
             XDestroyImage(band->image);
         }
     }
-    // The server lets go of the segments before we do.
+    // The server lets go of a System V segment before we do.
     if (detached) XSync(display, False);
     for (auto& band : bands_) {
         if (band && band->info.shmaddr != nullptr) shmdt(band->info.shmaddr);
@@ -147,7 +168,7 @@ bool ShmScreenCapture::Capture(core::Rect area, core::ImageView destination) {
         return xcb_shm_get_image(connection, root, static_cast<std::int16_t>(area.left),
                                  static_cast<std::int16_t>(area.top + band * rows_), static_cast<std::uint16_t>(width),
                                  static_cast<std::uint16_t>(rowsOf(band)), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                 static_cast<xcb_shm_seg_t>(bands_[band % 2]->info.shmseg), 0);
+                                 static_cast<xcb_shm_seg_t>(bands_[band % 2]->Segment()), 0);
     };
 
     // The server packs each band's rows for the width asked for, not the segment's width.

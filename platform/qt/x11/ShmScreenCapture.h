@@ -20,6 +20,9 @@ class X11Connection;
 // first use, in the server and again in the program, so the start-up's capture comes this way;
 // once a screen-sized segment has been warmed up off the user-interface thread
 // (platform/qt/x11/CaptureSegment.h) the snapshot lives there and bands are only the fallback.
+// The bands' memory goes to the server as a file descriptor where it takes one, so nothing of it
+// outlives both sides; elsewhere it is a System V segment marked for removal as soon as we have
+// attached it (Linux lets the server attach it after that).
 class ShmScreenCapture {
 public:
     // Null when the server offers no shared memory (a remote display, for instance) or its root
@@ -45,6 +48,7 @@ private:
 
     X11Connection& connection_;
     PixelLayout layout_;
+    bool descriptors_ = false;  // the server takes memory as a file descriptor
     std::array<std::unique_ptr<Band>, 2> bands_;
     std::int32_t width_ = 0;    // pixels per row the segments hold
     std::int32_t rows_ = 0;     // rows per band
