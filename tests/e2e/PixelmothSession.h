@@ -18,6 +18,11 @@ namespace e2e {
 // PIXELMOTH_E2E_PROGRAM (an installed package's, an unpacked archive's).
 std::string ProgramPath();
 
+// The program run to its end (at most ten seconds), with what it wrote to either output.
+CommandResult RunToEnd(const Environment& environment);
+// The lines of a program's output.
+std::vector<std::string> Lines(const std::string& text);
+
 // The real program running on a private desktop, and the ways a user reaches it. Every
 // position it takes is in client coordinates of the picker's window.
 class PixelmothSession {
