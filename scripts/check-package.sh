@@ -67,7 +67,7 @@ step "man pixelmoth"
 page=$(MANWIDTH=80 man --warnings pixelmoth 2>"$packages/man-warnings.txt" | col -bx) || fail "man pixelmoth"
 [ ! -s "$packages/man-warnings.txt" ] || { cat "$packages/man-warnings.txt"; fail "man reports warnings"; }
 echo "$page" | head -n 8
-grep -q 'takes no options' <<<"$page" || fail "the rendered page lacks its OPTIONS section"
+grep -q -- '--version' <<<"$page" || fail "the rendered page lacks its OPTIONS section"
 
 step "the installed program on a private X server"
 PIXELMOTH_E2E_PROGRAM=/usr/bin/pixelmoth "$e2e" --gtest_filter="$pick_case" || fail "end-to-end pick with /usr/bin/pixelmoth"

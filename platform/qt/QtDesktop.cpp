@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/qt/CaptureSegment.h"
 #include "platform/qt/CompositorRepaint.h"
@@ -113,14 +114,18 @@ private:
 
 class QtDesktop::Impl {
 public:
-    explicit Impl(CaptureMethod method) {
+    Impl(CaptureMethod method, std::vector<std::string> toolkitArguments) : arguments(std::move(toolkitArguments)) {
         PrepareEnvironment();
         // The toolkit would abort with advice about reinstalling; the user learns what is wrong.
         if (qgetenv("QT_QPA_PLATFORM") == "xcb")
             if (std::optional<std::string> problem = X11DisplayProblem()) throw DisplayUnavailable(*problem);
         // Every pointer move reaches the form as it happened; none is merged into a later one.
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
-        application = std::make_unique<QApplication>(argc, argv);
+        arguments.insert(arguments.begin(), "pixelmoth");
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        argc = static_cast<int>(arguments.size());
+        application = std::make_unique<QApplication>(argc, argv.data());
         // The class library decides when the program ends, not the last window going away.
         QApplication::setQuitOnLastWindowClosed(false);
         if (QGuiApplication::platformName() == QLatin1String("xcb")) x11 = std::shared_ptr<X11Connection>(X11Connection::Open());
@@ -200,10 +205,11 @@ public:
         windows.begin()->second->Widget().Events().HandleCloseRequest();
     }
 
-    // The toolkit keeps references to both for its whole life.
-    int argc = 1;
-    char programName[10] = "pixelmoth";
-    char* argv[2] = {programName, nullptr};
+    // The program's name and the toolkit's options; the toolkit keeps references to all of them
+    // for its whole life.
+    std::vector<std::string> arguments;
+    std::vector<char*> argv;
+    int argc = 0;
     std::unique_ptr<QApplication> application;
     // Shared with the capture segment, which may outlive the backend in a bitmap.
     std::shared_ptr<X11Connection> x11;
@@ -227,7 +233,8 @@ public:
     bool warmUpRequested = false;
 };
 
-QtDesktop::QtDesktop(CaptureMethod capture) : impl_(std::make_unique<Impl>(capture)) {}
+QtDesktop::QtDesktop(CaptureMethod capture, std::vector<std::string> toolkitArguments)
+    : impl_(std::make_unique<Impl>(capture, std::move(toolkitArguments))) {}
 
 QtDesktop::~QtDesktop() {
     impl_->firstPaint.reset();

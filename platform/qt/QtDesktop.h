@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/backend/Backend.h"
 
@@ -21,8 +23,9 @@ public:
     // toolkit's high-DPI scaling off, so one window pixel is one screen pixel, and chooses the
     // wayland platform in a Wayland session and xcb otherwise, unless the environment names one.
     // Throws DisplayUnavailable (platform/qt/DisplayCheck.h) when an X display cannot be opened or
-    // cannot show the picker.
-    explicit QtDesktop(CaptureMethod capture = CaptureMethod::Fastest);
+    // cannot show the picker. `toolkitArguments` are the toolkit's own command-line options
+    // (-style, -platform ...), handed to it as they are.
+    explicit QtDesktop(CaptureMethod capture = CaptureMethod::Fastest, std::vector<std::string> toolkitArguments = {});
     ~QtDesktop() override;
     QtDesktop(const QtDesktop&) = delete;
     QtDesktop& operator=(const QtDesktop&) = delete;
