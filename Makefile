@@ -48,10 +48,11 @@ package:
 	scripts/install-deps.sh package
 	scripts/build-deb.sh $(BUILD)-deb
 
-# The package checked by lintian, installed, validated, run, purged (scripts/check-package.sh;
-# installing needs root). The program's tests ran just before, so the package build skips them
-# (nocheck) instead of building and running them a second time. The Windows archive, packed by
-# build-windows, is checked with the wine tests.
+# The package checked by lintian, validated and run (scripts/check-package.sh). As root it is
+# installed with apt-get and purged again; as any other user, or with PACKAGE_INSTALL=no, it is
+# checked unpacked and nothing is installed. The program's tests ran just before, so the package
+# build skips them (nocheck) instead of building and running them a second time. The Windows
+# archive, packed by build-windows, is checked with the wine tests.
 test-package:
 	DEB_BUILD_OPTIONS="nocheck $(DEB_BUILD_OPTIONS)" $(MAKE) package
 	scripts/check-package.sh $(BUILD)-deb $(BUILD)/tests/e2e/pixelmoth_e2e_tests
