@@ -73,7 +73,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
                                    (option->value == Value::Attached || option->value == Value::SeparateOrAttached);
         if (option == nullptr || (attached && !takesAttached)) return Refused("unknown option '" + argument + "'");
 
-        line.toolkitArguments.push_back(argument);
+        std::vector<std::string> words{argument};
         std::string value;
         if (attached) {
             value = std::string(name.substr(equals + 1));
@@ -82,10 +82,15 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
         } else if (option->value != Value::None) {
             if (i + 1 == arguments.size()) return Refused("option '" + argument + "' needs a value");
             value = arguments[++i];
-            line.toolkitArguments.push_back(value);
+            words.push_back(value);
         }
         if (bare == "display") line.display = value;
-        if (bare == "platform") line.platform = value;
+        // The platform reaches the toolkit through the environment, after the backend has chosen
+        // among the platforms it names the first whose display answers.
+        if (bare == "platform")
+            line.platform = value;
+        else
+            line.toolkitArguments.insert(line.toolkitArguments.end(), words.begin(), words.end());
     }
     return line;
 }

@@ -12,9 +12,10 @@ struct CommandLine {
     Action action = Action::Run;
     // With Refuse: what is wrong, in one line.
     std::string problem;
-    // The toolkit's options in their order, each with its value, spelt as given.
+    // The toolkit's options in their order, each with its value, spelt as given; -platform aside.
     std::vector<std::string> toolkitArguments;
-    // The values of the toolkit's -display and -platform, empty when not given.
+    // The values of the toolkit's -display and -platform, empty when not given; the program's entry
+    // puts them into DISPLAY and QT_QPA_PLATFORM.
     std::string display;
     std::string platform;
 };

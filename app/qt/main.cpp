@@ -8,7 +8,7 @@
 
 #include "CommandLine.h"
 #include "platform/backend/Backend.h"
-#include "platform/qt/DisplayCheck.h"
+#include "platform/qt/DesktopChoice.h"
 #include "platform/qt/QtDesktop.h"
 #include "ui/pixelmoth.h"
 
@@ -27,8 +27,9 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
-    // The display check and our own X connection read the environment; with these the toolkit's
-    // -display and -platform name the same display and platform for them as for the toolkit.
+    // The backend's choice of display and our own X connection read the environment: there the
+    // toolkit's -display and -platform name the same display and platforms for them as for the
+    // toolkit.
     if (!line.display.empty()) setenv("DISPLAY", line.display.c_str(), 1);
     if (!line.platform.empty()) setenv("QT_QPA_PLATFORM", line.platform.c_str(), 1);
 

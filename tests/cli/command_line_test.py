@@ -46,6 +46,9 @@ CASES = [
     # -display names the display the check opens.
     (["-display", ":9876"], 1, r"\A\Z", r'\Apixelmoth: no display could be opened at ":9876"\n\Z'),
     (["--display", ":9876", "-style", "fusion"], 1, r"\A\Z", r'\Apixelmoth: no display could be opened at ":9876"\n\Z'),
+    # -platform names the platforms tried, in their order.
+    (["-platform", "wayland;xcb", "-display", ":9876"], 1, r"\A\Z",
+     r'\Apixelmoth: no Wayland display .*; no display could be opened at ":9876"\n\Z'),
 ]
 
 environment = {name: value for name, value in os.environ.items()

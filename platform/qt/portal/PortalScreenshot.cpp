@@ -1,4 +1,4 @@
-#include "platform/qt/wayland/PortalScreenshot.h"
+#include "platform/qt/portal/PortalScreenshot.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -19,7 +19,7 @@
 #include <cstring>
 
 #include "platform/base/TPersistent.h"
-#include "platform/qt/PrimaryScreen.h"
+#include "platform/qt/common/PrimaryScreen.h"
 
 namespace qtdesktop::wayland {
 
@@ -48,11 +48,11 @@ QString ExpectedRequestPath(const QDBusConnection& bus, const QString& token) {
 
 // The primary output's place in the portal's picture of the whole layout, whose corner is the
 // layout's top-left and whose pixels are the outputs' device pixels.
-core::Rect PrimaryInPicture(QSize picture) {
-    const QScreen* primary = PrimaryScreen();
+core::Rect PrimaryInPicture(QSize picture, Desktop desktop) {
+    const QScreen* primary = PrimaryScreen(desktop);
     QRect layout;
     for (const QScreen* screen : QGuiApplication::screens()) layout |= screen->geometry();
-    const core::Size size = PrimaryScreenRect().GetSize();
+    const core::Size size = PrimaryScreenRect(desktop).GetSize();
     if (primary == nullptr || layout.isEmpty()) return core::Rect::FromSize({picture.width(), picture.height()});
     const double scale = static_cast<double>(picture.width()) / layout.width();
     const QPoint offset = primary->geometry().topLeft() - layout.topLeft();
@@ -85,7 +85,7 @@ private:
     QEventLoop& loop_;
 };
 
-void PortalScreenshot::Capture(core::ImageView destination) {
+void PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         throw Unavailable("there is no session bus to reach it on (" + bus.lastError().message().toStdString() + ")");
@@ -138,7 +138,7 @@ void PortalScreenshot::Capture(core::ImageView destination) {
     QFile::remove(file);
     if (picture.isNull()) throw Unavailable("its picture " + file.toStdString() + " could not be read");
 
-    const core::Rect primary = PrimaryInPicture(picture.size());
+    const core::Rect primary = PrimaryInPicture(picture.size(), desktop);
     const core::Rect source = primary.Intersected(core::Rect::FromSize({picture.width(), picture.height()}));
     const std::int32_t width = std::min(destination.Width(), source.right - primary.left);
     const std::int32_t height = std::min(destination.Height(), source.bottom - primary.top);

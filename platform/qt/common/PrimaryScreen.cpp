@@ -1,4 +1,4 @@
-#include "platform/qt/PrimaryScreen.h"
+#include "platform/qt/common/PrimaryScreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,16 +7,16 @@
 
 namespace qtdesktop {
 
-QScreen* PrimaryScreen() {
-    if (QGuiApplication::platformName() != QLatin1String("wayland")) return QGuiApplication::primaryScreen();
+QScreen* PrimaryScreen(Desktop desktop) {
+    if (desktop != Desktop::Wayland) return QGuiApplication::primaryScreen();
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (QScreen* screen : screens)
         if (screen->geometry().topLeft() == QPoint(0, 0)) return screen;
     return screens.isEmpty() ? QGuiApplication::primaryScreen() : screens.front();
 }
 
-core::Rect PrimaryScreenRect() {
-    const QScreen* screen = PrimaryScreen();
+core::Rect PrimaryScreenRect(Desktop desktop) {
+    const QScreen* screen = PrimaryScreen(desktop);
     if (screen == nullptr) return {};
     const QRect g = screen->geometry();
     const qreal ratio = screen->devicePixelRatio();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ImageView.h"
+#include "platform/qt/common/Desktop.h"
 
 namespace qtdesktop::wayland {
 
@@ -27,8 +28,8 @@ public:
     // Copies the primary output, in device pixels, onto `destination` from its top-left corner;
     // pixels of `destination` beyond the output keep their value. Throws Exception with a message
     // for the user when the request was cancelled or refused, and Unavailable otherwise; in both
-    // cases `destination` is untouched.
-    static void Capture(core::ImageView destination);
+    // cases `destination` is untouched. `desktop` tells which output is the primary one.
+    static void Capture(core::ImageView destination, Desktop desktop);
 };
 
 }  // namespace qtdesktop::wayland

@@ -1,4 +1,4 @@
-#include "platform/qt/ScreenCapture.h"
+#include "platform/qt/x11/ScreenCapture.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -9,15 +9,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/qt/CaptureSegment.h"
-#include "platform/qt/PrimaryScreen.h"
-#include "platform/qt/ShmScreenCapture.h"
+#include "platform/qt/common/PrimaryScreen.h"
+#include "platform/qt/x11/CaptureSegment.h"
+#include "platform/qt/x11/ShmScreenCapture.h"
 
 namespace qtdesktop {
 
 namespace {
 
-core::Rect PrimaryOnRoot() { return PrimaryScreenRect(); }
+// This capture serves every desktop but Wayland, where the toolkit names the primary display.
+core::Rect PrimaryOnRoot() { return PrimaryScreenRect(Desktop::X11); }
 
 }  // namespace
 
