@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a distribution and a user meet it: lintian on the package, then
-# installs it with apt-get, validates the installed desktop entry and metainfo, looks at the icons,
-# renders the manual page, runs the installed program through one end-to-end pick on a private X
-# server, purges it and looks for anything of it left behind. Installing needs root.
+# puts its files in place, validates the desktop entry and metainfo, looks at the icons, renders the
+# manual page, asks the program its version and runs it through one end-to-end pick on a private X
+# server.
+# As root (CI) the files are put in place by installing the package with apt-get, which also checks
+# that its dependencies resolve, and the check ends by purging it and looking for anything of it
+# left behind. As any other user, or with PACKAGE_INSTALL=no, nothing is installed: the package is
+# unpacked into a temporary folder with dpkg-deb and checked there.
 # Usage: scripts/check-package.sh PACKAGE_DIR E2E_TEST_PROGRAM
 #   PACKAGE_DIR: what scripts/build-deb.sh made; E2E_TEST_PROGRAM: pixelmoth_e2e_tests of a build.
 set -euo pipefail
@@ -28,34 +32,44 @@ step "lintian $(basename "${changes[0]}") (source and binary packages)"
 lintian --fail-on error,warning --display-info --show-overrides "${changes[0]}" || fail "lintian reports errors or warnings"
 echo "lintian: no errors, no warnings"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Installing the package needs root: run $0 as root (or make test-package as root)." >&2
-  exit 1
+install=yes
+[ "$(id -u)" -eq 0 ] && [ "${PACKAGE_INSTALL:-yes}" != no ] || install=no
+if [ "$install" = yes ]; then
+  if dpkg-query -W -f='${Status}' pixelmoth 2>/dev/null | grep -q 'installed'; then
+    fail "pixelmoth is already installed here; this check installs and purges it, so remove it first"
+  fi
+  step "apt-get install $deb"
+  export DEBIAN_FRONTEND=noninteractive
+  purge() { apt-get purge -y -qq pixelmoth >/dev/null 2>&1 || true; }
+  trap purge EXIT
+  # Some minimal images tell dpkg to leave manual pages out; this check needs the one it reads.
+  apt-get install -y -qq -o DPkg::Options::=--path-include=/usr/share/man/man1/pixelmoth.1.gz "$deb"
+  mapfile -t owned < <(dpkg -L pixelmoth)
+  root=
+else
+  if [ "$(id -u)" -eq 0 ]; then why="PACKAGE_INSTALL=no"; else why="installing needs root"; fi
+  echo
+  echo "Not installing the package ($why): its files are checked unpacked, not whether its"
+  echo "dependencies resolve nor whether purging it leaves nothing behind."
+  root=$(mktemp -d "${TMPDIR:-/tmp}/pixelmoth-package.XXXXXX")
+  trap 'rm -rf "$root"' EXIT
+  step "dpkg-deb -x $deb"
+  dpkg-deb -x "$deb" "$root"
+  mapfile -t owned < <(cd "$root" && find . -mindepth 1 | sed 's/^\.//' | sort)
 fi
-if dpkg-query -W -f='${Status}' pixelmoth 2>/dev/null | grep -q 'installed'; then
-  fail "pixelmoth is already installed here; this check installs and purges it, so remove it first"
-fi
-
-step "apt-get install $deb"
-export DEBIAN_FRONTEND=noninteractive
-purge() { apt-get purge -y -qq pixelmoth >/dev/null 2>&1 || true; }
-trap purge EXIT
-# Some minimal images tell dpkg to leave manual pages out; this check needs the one it reads.
-apt-get install -y -qq -o DPkg::Options::=--path-include=/usr/share/man/man1/pixelmoth.1.gz "$deb"
-mapfile -t owned < <(dpkg -L pixelmoth)
 printf '%s\n' "${owned[@]}"
-[ -x /usr/bin/pixelmoth ] || fail "/usr/bin/pixelmoth is not there"
+[ -x "$root/usr/bin/pixelmoth" ] || fail "$root/usr/bin/pixelmoth is not there"
 
-step "desktop-file-validate /usr/share/applications/$app_id.desktop"
-desktop-file-validate "/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
+step "desktop-file-validate $root/usr/share/applications/$app_id.desktop"
+desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
 echo "valid"
 
-step "appstreamcli validate --no-net /usr/share/metainfo/$app_id.metainfo.xml"
-appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
+step "appstreamcli validate --no-net $root/usr/share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
 
 step "icons"
 for size in "${icon_sizes[@]}"; do
-  icon=/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
   # A PNG's width and height are the two big-endian words after its signature and chunk header.
   read -r width height < <(od -An -tu1 -j16 -N8 "$icon" |
     awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
@@ -64,13 +78,27 @@ for size in "${icon_sizes[@]}"; do
 done
 
 step "man pixelmoth"
-page=$(MANWIDTH=80 man --warnings pixelmoth 2>"$packages/man-warnings.txt" | col -bx) || fail "man pixelmoth"
+if [ "$install" = yes ]; then manual=(pixelmoth); else manual=(-l "$root/usr/share/man/man1/pixelmoth.1.gz"); fi
+page=$(MANWIDTH=80 man --warnings "${manual[@]}" 2>"$packages/man-warnings.txt" | col -bx) || fail "man pixelmoth"
 [ ! -s "$packages/man-warnings.txt" ] || { cat "$packages/man-warnings.txt"; fail "man reports warnings"; }
 echo "$page" | head -n 8
-grep -q 'takes no options' <<<"$page" || fail "the rendered page lacks its OPTIONS section"
+grep -q -- '--version' <<<"$page" || fail "the rendered page lacks its OPTIONS section"
 
-step "the installed program on a private X server"
-PIXELMOTH_E2E_PROGRAM=/usr/bin/pixelmoth "$e2e" --gtest_filter="$pick_case" || fail "end-to-end pick with /usr/bin/pixelmoth"
+step "$root/usr/bin/pixelmoth --version"
+version=$(dpkg-deb -f "$deb" Version)
+answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/pixelmoth" --version) || fail "pixelmoth --version"
+[ "$answer" = "pixelmoth $version" ] || fail "pixelmoth --version says '$answer', the package is $version"
+echo "$answer"
+
+step "the packaged program on a private X server"
+PIXELMOTH_E2E_PROGRAM=$root/usr/bin/pixelmoth "$e2e" --gtest_filter="$pick_case" ||
+  fail "end-to-end pick with $root/usr/bin/pixelmoth"
+
+if [ "$install" = no ]; then
+  echo
+  echo "package checks passed (unpacked, not installed)"
+  exit 0
+fi
 
 step "apt-get purge pixelmoth"
 trap - EXIT

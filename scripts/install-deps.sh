@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, or says exactly how to when not root.
-# Usage: scripts/install-deps.sh build|run|package|test|windows
+# Usage: scripts/install-deps.sh build|run|check|package|test|windows
 set -euo pipefail
 
 build=(cmake make g++ pkg-config python3 qt6-base-dev qt6-base-private-dev libx11-dev libxext-dev libxdamage-dev
@@ -20,10 +20,11 @@ windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 icoutils)
 case "${1:-}" in
   build) want=("${build[@]}") ;;
   run) want=("${build[@]}" "${run[@]}") ;;
+  check) want=("${build[@]}" libgtest-dev) ;;
   package) want=("${build[@]}" "${package[@]}") ;;
   test) want=("${build[@]}" "${run[@]}" "${test[@]}") ;;
   windows) want=("${build[@]}" "${run[@]}" "${test[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 build|run|package|test|windows" >&2; exit 2 ;;
+  *) echo "usage: $0 build|run|check|package|test|windows" >&2; exit 2 ;;
 esac
 
 missing=()

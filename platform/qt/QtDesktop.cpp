@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/qt/DesktopChoice.h"
 #include "platform/qt/TopLevelWindow.h"
@@ -114,12 +115,17 @@ private:
 
 class QtDesktop::Impl {
 public:
-    explicit Impl(CaptureMethod method) : userEnvironment(PrepareEnvironment()) {
+    Impl(CaptureMethod method, std::vector<std::string> toolkitArguments)
+        : userEnvironment(PrepareEnvironment()), arguments(std::move(toolkitArguments)) {
         // The toolkit would abort with advice about reinstalling; the user learns what is wrong.
         ChooseToolkitPlatform();
         // Every pointer move reaches the form as it happened; none is merged into a later one.
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
-        application = std::make_unique<QApplication>(argc, argv);
+        arguments.insert(arguments.begin(), "pixelmoth");
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        argc = static_cast<int>(arguments.size());
+        application = std::make_unique<QApplication>(argc, argv.data());
         // The class library decides when the program ends, not the last window going away.
         QApplication::setQuitOnLastWindowClosed(false);
         desktop = DesktopInUse();
@@ -218,10 +224,11 @@ public:
 
     // What the user started the program with, before the toolkit settings above.
     QProcessEnvironment userEnvironment;
-    // The toolkit keeps references to both for its whole life.
-    int argc = 1;
-    char programName[10] = "pixelmoth";
-    char* argv[2] = {programName, nullptr};
+    // The program's name and the toolkit's options; the toolkit keeps references to all of them
+    // for its whole life.
+    std::vector<std::string> arguments;
+    std::vector<char*> argv;
+    int argc = 0;
     std::unique_ptr<QApplication> application;
     // Decided once the toolkit runs.
     Desktop desktop = Desktop::Other;
@@ -248,7 +255,8 @@ public:
     bool warmUpRequested = false;
 };
 
-QtDesktop::QtDesktop(CaptureMethod capture) : impl_(std::make_unique<Impl>(capture)) {}
+QtDesktop::QtDesktop(CaptureMethod capture, std::vector<std::string> toolkitArguments)
+    : impl_(std::make_unique<Impl>(capture, std::move(toolkitArguments))) {}
 
 QtDesktop::~QtDesktop() {
     impl_->firstPaint.reset();

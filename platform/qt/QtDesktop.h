@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/backend/Backend.h"
 
@@ -22,8 +24,9 @@ public:
     // first display that answers: Wayland in a Wayland session, then X11, or those the environment
     // names.
     // Throws DisplayUnavailable (platform/qt/DesktopChoice.h) when no display it was given can be
-    // reached or show the picker.
-    explicit QtDesktop(CaptureMethod capture = CaptureMethod::Fastest);
+    // reached or show the picker. `toolkitArguments` are the toolkit's own command-line options
+    // (-style, -platform ...), handed to it as they are.
+    explicit QtDesktop(CaptureMethod capture = CaptureMethod::Fastest, std::vector<std::string> toolkitArguments = {});
     ~QtDesktop() override;
     QtDesktop(const QtDesktop&) = delete;
     QtDesktop& operator=(const QtDesktop&) = delete;

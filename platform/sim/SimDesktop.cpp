@@ -39,11 +39,19 @@ SimDesktop::SimDesktop(core::Size screen) { SetScreenSize(screen); }
 
 void SimDesktop::SetScreenSize(core::Size size) {
     screen_ = size;
-    desktop_.assign(static_cast<std::size_t>(std::max(0, size.width)) * static_cast<std::size_t>(std::max(0, size.height)),
-                    0x00336699u);
+    // The plain background takes memory only once it is painted on or captured: a test of a screen
+    // too large for the program's images does not fill a gigabyte it never reads.
+    desktop_.clear();
+}
+
+std::vector<std::uint32_t> SimDesktop::PlainDesktop() const {
+    return std::vector<std::uint32_t>(
+        static_cast<std::size_t>(std::max(0, screen_.width)) * static_cast<std::size_t>(std::max(0, screen_.height)),
+        kDesktopColor);
 }
 
 void SimDesktop::PaintDesktop(const std::function<std::uint32_t(std::int32_t, std::int32_t)>& pixel) {
+    if (desktop_.empty()) desktop_ = PlainDesktop();
     for (std::int32_t y = 0; y < screen_.height; ++y)
         for (std::int32_t x = 0; x < screen_.width; ++x)
             desktop_[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_.width) + static_cast<std::size_t>(x)] = pixel(x, y);
@@ -88,7 +96,7 @@ core::Point SimDesktop::ClientToScreen(platform::WindowId window, core::Point cl
 }
 
 std::vector<std::uint32_t> SimDesktop::ComposeScreen() const {
-    std::vector<std::uint32_t> screen = desktop_;
+    std::vector<std::uint32_t> screen = desktop_.empty() ? PlainDesktop() : desktop_;
     for (const auto& [id, w] : windows_) {
         if (!w.visible) continue;
         Fill(screen, screen_, w.outer, kFrameColor);

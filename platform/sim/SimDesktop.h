@@ -19,6 +19,7 @@ public:
     static constexpr platform::FrameInsets kFrame{4, 23, 4, 4};
     static constexpr std::uint32_t kDoubleClickMs = 500;
     static constexpr std::uint32_t kFrameColor = 0x00204080;  // pixel word of the frame and caption
+    static constexpr std::uint32_t kDesktopColor = 0x00336699;  // pixel word of the unpainted background
 
     struct MessageBoxRecord {
         platform::WindowId owner;
@@ -161,8 +162,10 @@ private:
     template <class F>
     void Dispatch(F&& deliver);
     TShiftState Shift() const;
+    std::vector<std::uint32_t> PlainDesktop() const;
 
     core::Size screen_;
+    // Empty while the background is plain kDesktopColor.
     std::vector<std::uint32_t> desktop_;
     std::map<platform::WindowId, Window> windows_;
     std::map<platform::ControlId, Control> controls_;

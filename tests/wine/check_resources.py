@@ -2,7 +2,8 @@
 """Reads the resources back from the Windows program file (with icoutils' wrestool) and checks
 them against what the program must carry: Form1's description, the icon and the version block.
 
-Usage: check_resources.py PIXELMOTH_EXE SOURCE_ROOT
+Usage: check_resources.py PIXELMOTH_EXE SOURCE_ROOT VERSION
+  VERSION: project(VERSION), up to four numbers; the missing ones are 0 in the version block.
 """
 import struct
 import subprocess
@@ -15,8 +16,7 @@ RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION = 3, 10, 14, 16
 
 EXPECTED_FIXED = {
     "signature": 0xFEEF04BD,
-    "file version": (1, 2, 0, 2),
-    "product version": (1, 2, 0, 2),
+    # "file version" and "product version": the project's version, filled in by main()
     "flags": 0,
     "operating system": 0x00000004,  # VOS__WINDOWS32
     "file type": 0x00000001,  # VFT_APP
@@ -25,7 +25,7 @@ EXPECTED_FIXED = {
 EXPECTED_STRINGS = {
     "CompanyName": "",
     "FileDescription": "",
-    "FileVersion": "1.2.0.2",
+    # "FileVersion": the project's version, filled in by main()
     "InternalName": "",
     "LegalCopyright": "",
     "LegalTrademarks": "",
@@ -152,6 +152,10 @@ def check_icon(exe, root, listed):
 
 def main():
     exe, root = Path(sys.argv[1]), Path(sys.argv[2])
+    numbers = tuple(int(part) for part in sys.argv[3].split("."))
+    numbers += (0,) * (4 - len(numbers))
+    EXPECTED_FIXED["file version"] = EXPECTED_FIXED["product version"] = numbers
+    EXPECTED_STRINGS["FileVersion"] = ".".join(str(n) for n in numbers)
     listed = resources(exe)
 
     description = raw(exe, RT_RCDATA, "TFORM1")
