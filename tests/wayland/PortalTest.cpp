@@ -14,13 +14,15 @@
 #include "DesktopPortal.h"
 #include "ExpectedWindow.h"
 #include "HiddenGlobals.h"
+#include "PickerControls.h"
 #include "WaylandSession.h"
+#include "ui/WindowLayout.h"
 
 namespace e2e {
 namespace {
 
 constexpr core::Size kScreen{1024, 768};
-const core::Size kMainWindow{1024 / 3 + 10 + 768 / 3, 768 / 3 + 80};
+const core::Size kMainWindow = window_layout::WindowSize(kScreen);
 
 // The program as an X11 client of the session's XWayland, reaching nothing of the Wayland
 // compositor itself, and `portal` as its desktop portal.
@@ -30,21 +32,6 @@ Environment ThroughXWayland(WaylandSession& session, const DesktopPortal& portal
     environment["QT_QPA_PLATFORM"] = "xcb";
     environment["WAYLAND_DISPLAY"] = "";
     return environment;
-}
-
-core::Rect RestingArea(const WaylandSession& session) {
-    const core::Point at = session.RestingPlace();
-    return core::Rect::FromLTRB(at.x - 16, at.y - 16, at.x + 1, at.y + 1);
-}
-
-// What the compositor draws into every picture of the screen, the portal's included: the picture
-// with the parked pointer on it.
-Picture AsShown(WaylandSession& session, Picture picture) {
-    const Picture shot = session.Desktop().Screenshot();
-    const core::Rect resting = RestingArea(session);
-    for (std::int32_t y = resting.top; y < resting.bottom; ++y)
-        for (std::int32_t x = resting.left; x < resting.right; ++x) picture.Set(x, y, shot.At(x, y));
-    return picture;
 }
 
 // The program as a Wayland client that does not see the screen copy protocol, as on GNOME or
@@ -94,7 +81,7 @@ bool CloseTheBox(WaylandSession& session) {
 
 // The images as they were made, white: nothing black passed off as the screen.
 std::string PreviewIsWhite(const Picture& shot, core::Point origin) {
-    const core::Rect preview = core::Rect::FromLTRB(0, 40, kScreen.width / 3, 40 + kScreen.height / 3);
+    const core::Rect preview = window_layout::PreviewRect(window_layout::PreviewSize(kScreen));
     const int white = CountColor(shot, origin, preview, 0xFFFFFF);
     if (white == preview.Width() * preview.Height()) return {};
     return std::to_string(preview.Width() * preview.Height() - white) + " preview pixels are not white";
@@ -102,8 +89,8 @@ std::string PreviewIsWhite(const Picture& shot, core::Point origin) {
 
 TEST(PixelmothThroughThePortal, ShowsTheScreenToAnX11ProgramUnderXWayland) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, true});
-    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 3), RestingArea(session));
-    const ExpectedWindow expected(AsShown(session, PatternPicture(kScreen.width, kScreen.height, 3)));
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 3), session.RestingArea());
+    const ExpectedWindow expected(session.AsShown(PatternPicture(kScreen.width, kScreen.height, 3)));
     // XWayland up before the portal's backend connects: while it started, that backend has
     // hung for the whole of the portal's start-up here.
     session.Desktop().XWaylandDisplay();
@@ -120,8 +107,8 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAnX11ProgramUnderXWayland) {
 
 TEST(PixelmothThroughThePortal, ShowsTheScreenToAWaylandProgramWithoutScreenCopy) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
-    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 6), RestingArea(session));
-    const Picture screen = AsShown(session, PatternPicture(kScreen.width, kScreen.height, 6));
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 6), session.RestingArea());
+    const Picture screen = session.AsShown(PatternPicture(kScreen.width, kScreen.height, 6));
     const ExpectedWindow expected(screen);
     const auto portal = DesktopPortal::Real(session.Desktop());
     const HiddenGlobals filter(session.Desktop(), {"zwlr_screencopy_manager_v1"});
@@ -136,7 +123,7 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAWaylandProgramWithoutScreenCopy
         // The magnified view around the pick shows the snapshot's pixels there. The readout's
         // text is checked through the clipboard in the screen-copy suite; through the filter's
         // socket the program's clipboard copy is lost too often to read it here.
-        EXPECT_EQ(session.WaitForPictureArea(expected, {3 * pick.x - 60, 3 * (pick.y - 40) - 60}), "");
+        EXPECT_EQ(session.WaitForPictureArea(expected, ZoomOriginFor(pick)), "");
     }
     EXPECT_EQ(session.Close(), 0);
 }
@@ -146,7 +133,7 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAWaylandProgramWithoutScreenCopy
 // again says so again.
 TEST(PixelmothThroughThePortal, SaysWhatItTriedWhenNothingWorks) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
-    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 8), RestingArea(session));
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 8), session.RestingArea());
     const HiddenGlobals filter(session.Desktop(), {"zwlr_screencopy_manager_v1"});
     session.Start(WithoutScreenCopy(filter, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + session.Scratch() + "/no-bus"},
                                              {"XDG_CURRENT_DESKTOP", "TestDesktop"}}));
@@ -186,7 +173,7 @@ class PixelmothRefusedByThePortal : public ::testing::TestWithParam<RefusalCase>
 
 TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
-    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 4), RestingArea(session));
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 4), session.RestingArea());
     const auto portal = DesktopPortal::Answering(session.Desktop(), GetParam().response);
     const HiddenGlobals filter(session.Desktop(), {"zwlr_screencopy_manager_v1"});
     session.Start(WithoutScreenCopy(filter, portal->ClientEnvironment()));

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "WaylandSession.h"
+#include "ui/WindowLayout.h"
 
 namespace e2e {
 namespace {
@@ -41,7 +42,7 @@ TEST_P(PixelmothThroughXWayland, SaysItCannotReadTheScreenInsteadOfShowingBlack)
     // the Wayland clipboard from XWayland here, so the test cannot read it back.)
     const auto box = session.Window();
     EXPECT_EQ(box.appId, "") << "an X11 window";
-    const core::Size main{1024 / 3 + 10 + 768 / 3, 768 / 3 + 80};
+    const core::Size main = window_layout::WindowSize({1024, 768});
     EXPECT_NE(box.client.GetSize(), main) << "the message box, not the main window, shows first";
 
     // A key now and then gets lost between wtype and XWayland; Return is pressed until the box goes.
@@ -56,7 +57,7 @@ TEST_P(PixelmothThroughXWayland, SaysItCannotReadTheScreenInsteadOfShowingBlack)
     }
     ASSERT_EQ(session.Window().client.GetSize(), main);
     // The images stay as they were made, white: nothing black passes for the screen.
-    const core::Rect preview = core::Rect::FromLTRB(0, 40, 1024 / 3, 40 + 768 / 3);
+    const core::Rect preview = window_layout::PreviewRect(window_layout::PreviewSize({1024, 768}));
     EXPECT_EQ(session.WaitForScreen([&](const Picture& shot, core::Point origin) -> std::string {
         const int white = CountColor(shot, origin, preview, 0xFFFFFF);
         if (white == preview.Width() * preview.Height()) return {};
