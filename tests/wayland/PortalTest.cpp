@@ -42,41 +42,19 @@ Environment WithoutScreenCopy(const HiddenGlobals& filter, const Environment& ex
     return environment;
 }
 
-// The program's message boxes: its windows that are not the main window.
-std::vector<SwayDesktop::WindowPlace> Boxes(WaylandSession& session) {
-    std::vector<SwayDesktop::WindowPlace> found;
-    for (const auto& window : session.Desktop().FindWindows(WaylandSession::kTitle))
-        if (window.client.GetSize() != kMainWindow) found.push_back(window);
-    return found;
-}
-
 // Waits for exactly one message box, captioned as the program (the title looked for), and reads
 // its caption and text as its copy key puts them on the clipboard.
 std::string ReadTheOneBox(WaylandSession& session) {
-    const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
-    while (Boxes(session).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto boxes = Boxes(session);
+    const auto boxes = session.WaitForMessageBoxes(kMainWindow);
     if (boxes.size() != 1) return "(" + std::to_string(boxes.size()) + " message boxes)";
     // Clicked into first, as a user would: without that click the copy key took no effect on a
     // box that was the program's first window here.
     const core::Rect box = boxes.front().client;
-    const core::Rect window = session.Window().client;
-    session.MoveTo({box.left + box.Width() / 2 - window.left, box.top + 20 - window.top});
+    session.MoveToScreen({box.left + box.Width() / 2, box.top + 20});
     session.Press();
     session.Release();
     session.ParkPointer();
     return session.CopyWithKeys();
-}
-
-// Closes the one message box as its close box would (after the keys of ReadTheOneBox, Return now
-// and then does not reach it); false if it stays.
-bool CloseTheBox(WaylandSession& session) {
-    for (const auto& box : Boxes(session)) session.Desktop().Command({"[con_id=" + std::to_string(box.id) + "]", "kill"});
-    const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
-    while (!Boxes(session).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return Boxes(session).empty();
 }
 
 // The images as they were made, white: nothing black passed off as the screen.
@@ -143,20 +121,17 @@ TEST(PixelmothThroughThePortal, SaysWhatItTriedWhenNothingWorks) {
     for (const char* part : {"Pixelmoth cannot read the screen on this Wayland desktop (TestDesktop).",
                              "Tried: the wlroots screen copy: ", "; the desktop portal's screenshot: "})
         EXPECT_NE(text.find(part), std::string::npos) << text;
-    ASSERT_TRUE(CloseTheBox(session));
+    ASSERT_TRUE(session.CloseMessageBoxes(kMainWindow));
     EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(session.Desktop().FindWindows(WaylandSession::kTitle).size(), 1u) << "one box for one start";
 
     // Its text is not read again: a second copy from a box through the filter's socket has broken
     // the program's connection here.
-    session.Click({8 + 37, 8 + 12});
+    session.Click(kButtonCentre);
     session.ParkPointer();
-    const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
-    while (Boxes(session).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(Boxes(session).size(), 1u) << "a box for the failing actualize";
-    ASSERT_TRUE(CloseTheBox(session));
+    EXPECT_EQ(session.WaitForMessageBoxes(kMainWindow).size(), 1u) << "a box for the failing actualize";
+    ASSERT_TRUE(session.CloseMessageBoxes(kMainWindow));
     EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     EXPECT_EQ(session.Close(), 0);
 }
@@ -186,7 +161,7 @@ TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
                         "desktop's privacy or screenshot settings"),
               std::string::npos)
         << text;
-    ASSERT_TRUE(CloseTheBox(session));
+    ASSERT_TRUE(session.CloseMessageBoxes(kMainWindow));
     EXPECT_EQ(session.Window().client.GetSize(), kMainWindow);
     EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

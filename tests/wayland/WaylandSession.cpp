@@ -75,6 +75,32 @@ SwayDesktop::WindowPlace WaylandSession::Window() const {
     }
 }
 
+std::vector<SwayDesktop::WindowPlace> WaylandSession::MessageBoxes(core::Size mainWindow) const {
+    std::vector<SwayDesktop::WindowPlace> found;
+    for (const auto& window : desktop_->FindWindows(kTitle))
+        if (window.client.GetSize() != mainWindow) found.push_back(window);
+    return found;
+}
+
+std::vector<SwayDesktop::WindowPlace> WaylandSession::WaitForMessageBoxes(core::Size mainWindow) const {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    std::vector<SwayDesktop::WindowPlace> boxes;
+    while ((boxes = MessageBoxes(mainWindow)).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return boxes;
+}
+
+bool WaylandSession::CloseMessageBoxes(core::Size mainWindow) {
+    for (const auto& box : MessageBoxes(mainWindow)) desktop_->Command({"[con_id=" + std::to_string(box.id) + "]", "kill"});
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        const auto windows = desktop_->FindWindows(kTitle);
+        if (windows.size() == 1 && windows.front().client.GetSize() == mainWindow) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 core::Point WaylandSession::ToScreen(core::Point client) const {
     const core::Rect c = Window().client;
     return {c.left + client.x, c.top + client.y};

@@ -50,7 +50,16 @@ public:
     int Close();
     Process& Program() { return *program_; }
 
+    // The program's first window as the compositor lists them: its main window where it has no
+    // other.
     SwayDesktop::WindowPlace Window() const;
+    // The program's windows other than the main window, known by its size: its message boxes.
+    std::vector<SwayDesktop::WindowPlace> MessageBoxes(core::Size mainWindow) const;
+    // Waits until there is at least one message box; the boxes then.
+    std::vector<SwayDesktop::WindowPlace> WaitForMessageBoxes(core::Size mainWindow) const;
+    // Closes every message box as its close box does and waits until they are gone and the main
+    // window is there; false if a box stays or the main window does not come.
+    bool CloseMessageBoxes(core::Size mainWindow);
     core::Point ToScreen(core::Point client) const;
 
     void MoveTo(core::Point client);
