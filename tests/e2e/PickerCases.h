@@ -37,6 +37,9 @@ protected:
     void Pick(core::Point client);
     // A left press at `from`, moves through `via`, the release at `to`, then the pointer settles.
     void Drag(core::Point from, const std::vector<core::Point>& via, core::Point to);
+    // Picks at a point over the preview: the readout is the snapshot's pixel there, and the
+    // magnified view moves around it.
+    void ExpectPickShowsTheSnapshot(core::Point client);
     // Clicks; the pointer stays where it clicked.
     void Click(core::Point client);
     void DoubleClick(core::Point client);

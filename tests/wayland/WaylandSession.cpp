@@ -35,7 +35,8 @@ core::Rect WaylandSession::RestingArea() const {
 
 Picture WaylandSession::AsShown(Picture picture) const {
     const Picture shot = desktop_->Screenshot();
-    const core::Rect resting = RestingArea();
+    // Where there are two outputs the pointer rests on the other one.
+    const core::Rect resting = RestingArea().Intersected(core::Rect::FromSize({picture.width, picture.height}));
     for (std::int32_t y = resting.top; y < resting.bottom; ++y)
         for (std::int32_t x = resting.left; x < resting.right; ++x) picture.Set(x, y, shot.At(x, y));
     return picture;
