@@ -13,15 +13,12 @@
 #include <vector>
 
 #include "ExpectedWindow.h"
+#include "Patience.h"
 #include "PickerDesktop.h"
 
 namespace e2e {
 
 class Picker : public ::testing::TestWithParam<DesktopCase> {
-public:
-    // How long a wait for the program to show or copy something lasts before the case fails.
-    static constexpr auto kPatience = std::chrono::seconds(10);
-
 protected:
     // A fresh desktop showing a known picture, the program started on it, and the picture area
     // checked as it first shows: nothing picked, the magnifier at the screen's top-left corner.

@@ -47,7 +47,7 @@ TEST_P(PixelmothOnX11, OpensAtItsPlaceWithTheSizeTheScreenGivesAndCannotBeResize
 
 TEST_P(PixelmothOnX11, TerminationSignalClosesTheWindowCleanly) {
     Session().Program().Signal(SIGTERM);
-    EXPECT_EQ(Session().Program().WaitFor(PixelmothSession::kPatience), 0);
+    EXPECT_EQ(Session().Program().WaitFor(kPatience), 0);
     closed_ = true;
 }
 

@@ -40,7 +40,7 @@ public:
 
 protected:
     // How long the program's window may take to show.
-    std::chrono::milliseconds startPatience_ = PixelmothSession::kPatience;
+    std::chrono::milliseconds startPatience_ = kPatience;
 
 private:
     PrivateDesktop::Options options_;

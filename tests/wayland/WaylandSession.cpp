@@ -48,7 +48,7 @@ void WaylandSession::Start(const Environment& extra) {
     program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
-        if (!desktop_->FindWindows(kTitle).empty()) return;
+        if (!desktop_->FindWindows(kWindowTitle).empty()) return;
         if (program_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("the program ended at start-up");
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window did not appear");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -69,7 +69,7 @@ SwayDesktop::WindowPlace WaylandSession::Window() const {
     // A refresh hides the window for a moment.
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
-        const auto windows = desktop_->FindWindows(kTitle);
+        const auto windows = desktop_->FindWindows(kWindowTitle);
         if (!windows.empty()) return windows.front();
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window is gone");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -78,7 +78,7 @@ SwayDesktop::WindowPlace WaylandSession::Window() const {
 
 std::vector<SwayDesktop::WindowPlace> WaylandSession::MessageBoxes(core::Size mainWindow) const {
     std::vector<SwayDesktop::WindowPlace> found;
-    for (const auto& window : desktop_->FindWindows(kTitle))
+    for (const auto& window : desktop_->FindWindows(kWindowTitle))
         if (window.client.GetSize() != mainWindow) found.push_back(window);
     return found;
 }
@@ -95,7 +95,7 @@ bool WaylandSession::CloseMessageBoxes(core::Size mainWindow) {
     for (const auto& box : MessageBoxes(mainWindow)) desktop_->Command({"[con_id=" + std::to_string(box.id) + "]", "kill"});
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
-        const auto windows = desktop_->FindWindows(kTitle);
+        const auto windows = desktop_->FindWindows(kWindowTitle);
         if (windows.size() == 1 && windows.front().client.GetSize() == mainWindow) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

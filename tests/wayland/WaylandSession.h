@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ExpectedWindow.h"
+#include "Patience.h"
 #include "Picture.h"
 #include "PointerDevice.h"
 #include "Process.h"
@@ -20,9 +21,6 @@ namespace e2e {
 // in client coordinates of the picker's window unless said otherwise.
 class WaylandSession {
 public:
-    static constexpr const char* kTitle = "Pixelmoth";
-    static constexpr auto kPatience = std::chrono::seconds(10);
-
     explicit WaylandSession(SwayDesktop::Options options);
     ~WaylandSession();
 
