@@ -1,45 +1,17 @@
 #include "PixelmothSession.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "PickerControls.h"
+
 namespace e2e {
 
-namespace {
-
-// Where the picker's controls are, from its form description.
-constexpr core::Point kEditCentre{88 + 60, 8 + 10};
-
-std::string MakeScratchDirectory() {
-    std::string path = (std::filesystem::temp_directory_path() / "pixelmoth-e2e-XXXXXX").string();
-    if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
-    return path;
-}
-
-// A stand-in for the desktop's URL opener, first on PATH, that only records how it was called
-// and with which environment.
-void WriteStandInOpener(const std::string& directory, const std::string& record, const std::string& environment) {
-    const std::string path = directory + "/xdg-open";
-    {
-        std::ofstream script(path);
-        script << "#!/bin/sh\ncat /proc/$$/environ > '" << environment << "'\nprintf '%s:%s\\n' \"$#\" \"$1\" >> '"
-               << record << "'\n";
-    }
-    chmod(path.c_str(), 0755);
-}
-
-}  // namespace
-
-std::string ProgramPath() {
+std::string ProgramPath(const std::string& built) {
     const char* other = std::getenv("PIXELMOTH_E2E_PROGRAM");
-    return other != nullptr && *other != '\0' ? other : PIXELMOTH_PROGRAM;
+    return other != nullptr && *other != '\0' ? other : built;
 }
 
 CommandResult RunToEnd(const Environment& environment) {
@@ -56,34 +28,32 @@ std::vector<std::string> Lines(const std::string& text) {
 PixelmothSession::PixelmothSession(PrivateDesktop::Options options)
     : desktop_(std::make_unique<PrivateDesktop>(options)),
       user_(desktop_->ProgramEnvironment()),
-      scratch_(MakeScratchDirectory()) {
-    WriteStandInOpener(scratch_, OpenerRecord(), OpenerEnvironment());
+      scratch_("pixelmoth-e2e") {
+    WriteStandInOpener(scratch_.Path());
 }
 
 PixelmothSession::~PixelmothSession() {
     program_.reset();
     desktop_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch_, ignored);
 }
 
-void PixelmothSession::Start(std::chrono::milliseconds patience) { Start(Environment{}, patience); }
+void PixelmothSession::Start(std::chrono::milliseconds patience, const std::string& program) {
+    Start(Environment{}, patience, program);
+}
 
-void PixelmothSession::Launch(const Environment& variables) {
-    Environment environment = desktop_->ProgramEnvironment();
-    const char* path = std::getenv("PATH");
-    environment["PATH"] = scratch_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
-    environment["XDG_RUNTIME_DIR"] = scratch_;
+void PixelmothSession::Launch(const Environment& variables, const std::string& program) {
+    Environment environment = WithStandInOpener(desktop_->ProgramEnvironment(), scratch_.Path());
     for (const auto& [name, value] : variables) environment[name] = value;
     programEnvironment_ = MergedEnvironment(environment);
-    program_ = std::make_unique<Process>(std::vector<std::string>{ProgramPath()}, environment);
+    program_ = std::make_unique<Process>(std::vector<std::string>{program}, environment);
 }
 
-void PixelmothSession::Start(const Environment& variables, std::chrono::milliseconds patience) {
-    Launch(variables);
+void PixelmothSession::Start(const Environment& variables, std::chrono::milliseconds patience,
+                             const std::string& program) {
+    Launch(variables, program);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        if (auto g = desktop_->FindWindow(kTitle); g && g->viewable) {
+        if (auto g = desktop_->FindWindow(kWindowTitle); g && g->viewable) {
             window_ = g->id;
             return;
         }
@@ -99,29 +69,13 @@ int PixelmothSession::Close() {
     return program_->WaitFor(kPatience).value_or(-1);
 }
 
-std::vector<std::string> PixelmothSession::WaitForOpenerCalls(std::size_t count) const {
-    auto calls = [&] {
-        std::ifstream record(OpenerRecord());
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(record, line);) lines.push_back(line);
-        return lines;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    std::vector<std::string> seen = calls();
-    while (seen.size() < count && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        seen = calls();
-    }
-    return seen;
-}
-
 PrivateDesktop::WindowGeometry PixelmothSession::Window() const {
     // While a window manager takes a window in or out of its frame, the window is briefly in
     // neither place.
     constexpr auto kReframing = std::chrono::seconds(2);
     const auto deadline = std::chrono::steady_clock::now() + kReframing;
     for (;;) {
-        if (auto g = desktop_->FindWindow(kTitle)) return *g;
+        if (auto g = desktop_->FindWindow(kWindowTitle)) return *g;
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window is gone");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -164,10 +118,14 @@ void PixelmothSession::Drag(core::Point from, const std::vector<core::Point>& vi
 }
 
 std::string PixelmothSession::Readout() {
+    user_.Click(ToScreen(kEditCentre));
+    return CopyWithKeys();
+}
+
+std::string PixelmothSession::CopyWithKeys() {
     // A text the program never writes, so that a stale clipboard cannot pass for its copy.
     const std::string placeholder = "(nothing copied)";
     user_.FillClipboard(placeholder);
-    user_.Click(ToScreen(kEditCentre));
     user_.Key("ctrl+a");
     user_.Key("ctrl+c");
     const auto deadline = std::chrono::steady_clock::now() + kPatience;

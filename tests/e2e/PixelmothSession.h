@@ -8,15 +8,17 @@
 
 #include "DesktopUser.h"
 #include "ExpectedWindow.h"
+#include "Patience.h"
 #include "Picture.h"
 #include "PrivateDesktop.h"
 #include "Process.h"
+#include "StandInOpener.h"
 
 namespace e2e {
 
-// The program under test: the one this build made, or another copy of it named by
-// PIXELMOTH_E2E_PROGRAM (an installed package's, an unpacked archive's).
-std::string ProgramPath();
+// The program under test: `built`, or another copy of it named by PIXELMOTH_E2E_PROGRAM (an
+// installed package's, an unpacked archive's).
+std::string ProgramPath(const std::string& built = PIXELMOTH_PROGRAM);
 
 // The program run to its end (at most ten seconds), with what it wrote to either output.
 CommandResult RunToEnd(const Environment& environment);
@@ -27,32 +29,30 @@ std::vector<std::string> Lines(const std::string& text);
 // position it takes is in client coordinates of the picker's window.
 class PixelmothSession {
 public:
-    static constexpr const char* kTitle = "Pixelmoth";
-    static constexpr auto kPatience = std::chrono::seconds(8);
-
     explicit PixelmothSession(PrivateDesktop::Options options);
     ~PixelmothSession();
 
     PrivateDesktop& Desktop() { return *desktop_; }
     DesktopUser& User() { return user_; }
-    const std::string& Scratch() const { return scratch_; }
-    // File where the stand-in URL opener records the arguments of each call, one call a line:
-    // the number of arguments, a colon and the first argument.
-    std::string OpenerRecord() const { return scratch_ + "/opened"; }
-    // File where the stand-in opener writes the environment it was started with, as the system
-    // gave it (/proc/<pid>/environ: entries ended by a zero byte), before it records the call.
-    std::string OpenerEnvironment() const { return scratch_ + "/opener-environment"; }
+    const std::string& Scratch() const { return scratch_.Path(); }
+    // Where the stand-in URL opener records its calls, and the environment it was started with
+    // (StandInOpener.h).
+    std::string OpenerRecord() const { return e2e::OpenerRecord(scratch_.Path()); }
+    std::string OpenerEnvironment() const { return e2e::OpenerEnvironmentRecord(scratch_.Path()); }
     // The opener's calls as recorded, once there are `count` of them or after kPatience.
-    std::vector<std::string> WaitForOpenerCalls(std::size_t count) const;
+    std::vector<std::string> WaitForOpenerCalls(std::size_t count) const {
+        return e2e::WaitForOpenerCalls(OpenerRecord(), count, kPatience);
+    }
 
-    // Starts the program on the desktop and waits, at most `patience`, until its window is on
-    // the screen.
-    void Start(std::chrono::milliseconds patience = kPatience);
+    // Starts `program` on the desktop and waits, at most `patience`, until its window is on the
+    // screen.
+    void Start(std::chrono::milliseconds patience = kPatience, const std::string& program = ProgramPath());
     // The same, with `variables` set (or, empty, removed) on top of the desktop's.
-    void Start(const Environment& variables, std::chrono::milliseconds patience = kPatience);
-    // Starts the program with `variables` set (or, empty, removed) on top of the desktop's,
-    // without waiting for anything.
-    void Launch(const Environment& variables = {});
+    void Start(const Environment& variables, std::chrono::milliseconds patience = kPatience,
+               const std::string& program = ProgramPath());
+    // Starts `program` with `variables` set (or, empty, removed) on top of the desktop's, without
+    // waiting for anything.
+    void Launch(const Environment& variables = {}, const std::string& program = ProgramPath());
     // The environment the program was started with, entry by entry ("NAME=value").
     const std::vector<std::string>& ProgramEnvironment() const { return programEnvironment_; }
     // Waits until the window has stayed in one place for a while and returns where it is.
@@ -69,8 +69,11 @@ public:
     void Pick(core::Point client);
     // A left press at `from`, moves through `via` and the release at `to`.
     void Drag(core::Point from, const std::vector<core::Point>& via, core::Point to);
-    // Selects the edit box's text with the keyboard, copies it and reads the clipboard.
+    // Clicks into the edit box, then copies its text as CopyWithKeys does.
     std::string Readout();
+    // Selects all of the focused control's text and copies it with the keyboard, as a user would;
+    // what the clipboard then holds, or what it kept when nothing was copied in time.
+    std::string CopyWithKeys();
 
     // Takes screenshots until `check` returns an empty string, and returns the last complaint
     // if that does not happen in time.
@@ -81,7 +84,7 @@ public:
 private:
     std::unique_ptr<PrivateDesktop> desktop_;
     DesktopUser user_;
-    std::string scratch_;
+    ScratchDirectory scratch_;
     std::unique_ptr<Process> program_;
     std::vector<std::string> programEnvironment_;
     unsigned long window_ = 0;
