@@ -216,7 +216,8 @@ public:
         windows.begin()->second->Widget().Events().HandleCloseRequest();
     }
 
-    // What the user started the program with, before the toolkit settings above.
+    // The environment the user started the program with, before it changed its own toolkit
+    // settings; the programs it starts for the user get this one.
     QProcessEnvironment userEnvironment;
     // The toolkit keeps references to both for its whole life.
     int argc = 1;
