@@ -222,7 +222,8 @@ public:
         windows.begin()->second->Widget().Events().HandleCloseRequest();
     }
 
-    // What the user started the program with, before the toolkit settings above.
+    // The environment the user started the program with, before it changed its own toolkit
+    // settings; the programs it starts for the user get this one.
     QProcessEnvironment userEnvironment;
     // The program's name and the toolkit's options; the toolkit keeps references to all of them
     // for its whole life.
