@@ -114,7 +114,7 @@ TEST_P(CaptureMemoryLifetime, NothingOutlivesAProgramOrServerKilledAsTheMemoryAp
 
     const Dies dies = GetParam().dies;
     std::set<unsigned long> memory;
-    const auto deadline = std::chrono::steady_clock::now() + PixelmothSession::kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while ((memory = SharedMemoryOf(program, GetParam().atLeast)).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(kLookInterval);
     ASSERT_FALSE(memory.empty()) << "the program made no such shared memory";
@@ -122,7 +122,7 @@ TEST_P(CaptureMemoryLifetime, NothingOutlivesAProgramOrServerKilledAsTheMemoryAp
     if (dies != Dies::Program) kill(server, SIGKILL);
 
     // Without its server the program ends by itself.
-    ASSERT_TRUE(session.Program().WaitFor(PixelmothSession::kPatience).has_value()) << "the program kept running";
+    ASSERT_TRUE(session.Program().WaitFor(kPatience).has_value()) << "the program kept running";
     if (dies == Dies::Program) {
         // The server lets go of a client's memory once it has seen the client go. All of the
         // program's shared memory counts, not only what the watch saw first.
@@ -134,7 +134,7 @@ TEST_P(CaptureMemoryLifetime, NothingOutlivesAProgramOrServerKilledAsTheMemoryAp
                 if (memory.count(m.inode) != 0) held.push_back(m.name + " " + std::to_string(m.inode));
             return held;
         };
-        const auto letGo = std::chrono::steady_clock::now() + PixelmothSession::kPatience;
+        const auto letGo = std::chrono::steady_clock::now() + kPatience;
         while (!serverHolds().empty() && std::chrono::steady_clock::now() < letGo)
             std::this_thread::sleep_for(kLookInterval);
         EXPECT_EQ(serverHolds(), std::vector<std::string>{}) << "the server still maps the program's memory";

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "PickerControls.h"
 #include "PixelmothSession.h"
 #include "PrivateDesktop.h"
 #include "Process.h"
@@ -114,14 +115,14 @@ TEST(StaleWaylandDisplay, LeavesTheProgramOnTheXDisplayThatAnswers) {
         environment["XDG_RUNTIME_DIR"] = stale.Folder();
         Process program({ProgramPath()}, environment);
         std::optional<PrivateDesktop::WindowGeometry> window;
-        const auto deadline = std::chrono::steady_clock::now() + PixelmothSession::kPatience;
-        while (!(window = desktop.FindWindow(PixelmothSession::kTitle)) || !window->viewable) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!(window = desktop.FindWindow(kWindowTitle)) || !window->viewable) {
             ASSERT_FALSE(program.WaitFor(std::chrono::milliseconds(0))) << "the program ended at start-up";
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window did not appear";
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         desktop.RequestClose(window->id);
-        EXPECT_EQ(program.WaitFor(PixelmothSession::kPatience), std::optional<int>(0));
+        EXPECT_EQ(program.WaitFor(kPatience), std::optional<int>(0));
     }
 }
 
