@@ -34,16 +34,22 @@ std::string ReadLine(int fd) {
 }  // namespace
 
 PointerDevice::PointerDevice(const Environment& environment, core::Size screen) {
+    // Half-pixel units, so that the pointer rests on a pixel's centre as a real one lands
+    // somewhere inside a pixel; on an edge the compositor may find no window under it.
+    Start(environment, {PIXELMOTH_VIRTUAL_POINTER, std::to_string(2 * screen.width), std::to_string(2 * screen.height)});
+}
+
+PointerDevice::PointerDevice(const Environment& environment, std::vector<std::string> toolCommand) : halfPixels_(false) {
+    Start(environment, std::move(toolCommand));
+}
+
+void PointerDevice::Start(const Environment& environment, std::vector<std::string> args) {
     int toTool[2], fromTool[2];
     if (pipe2(toTool, O_CLOEXEC) != 0 || pipe2(fromTool, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toTool[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fromTool[1], STDOUT_FILENO);
-    // Half-pixel units, so that the pointer rests on a pixel's centre as a real one lands
-    // somewhere inside a pixel; on an edge the compositor may find no window under it.
-    std::vector<std::string> args{PIXELMOTH_VIRTUAL_POINTER, std::to_string(2 * screen.width),
-                                  std::to_string(2 * screen.height)};
     std::vector<std::string> env = MergedEnvironment(environment);
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
@@ -83,7 +89,14 @@ void PointerDevice::Send(const std::string& line) {
 
 // The pointer stays on the output, as a real one does.
 void PointerDevice::MoveTo(core::Point screen) {
-    Send("move " + std::to_string(2 * std::max(screen.x, 0) + 1) + " " + std::to_string(2 * std::max(screen.y, 0) + 1));
+    const std::int32_t x = std::max(screen.x, 0), y = std::max(screen.y, 0);
+    if (halfPixels_) Send("move " + std::to_string(2 * x + 1) + " " + std::to_string(2 * y + 1));
+    else Send("move " + std::to_string(x) + " " + std::to_string(y));
+}
+void PointerDevice::Keys(const std::vector<int>& codes) {
+    std::string line = "key";
+    for (const int code : codes) line += " " + std::to_string(code);
+    Send(line);
 }
 void PointerDevice::Press(int button) { Send("press " + std::to_string(button)); }
 void PointerDevice::Release(int button) { Send("release " + std::to_string(button)); }

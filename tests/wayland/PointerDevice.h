@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "Process.h"
 #include "core/Geometry.h"
@@ -13,7 +14,11 @@ namespace e2e {
 // line, each answered once the compositor has it. Positions are device pixels of the output.
 class PointerDevice {
 public:
+    // The wlroots virtual pointer on a layout of `screen` device pixels.
     PointerDevice(const Environment& environment, core::Size screen);
+    // Another tool that speaks the same lines and takes positions in device pixels, whole ones
+    // (KWin's fake input, which also types keys).
+    PointerDevice(const Environment& environment, std::vector<std::string> toolCommand);
     ~PointerDevice();
     PointerDevice(const PointerDevice&) = delete;
     PointerDevice& operator=(const PointerDevice&) = delete;
@@ -21,9 +26,15 @@ public:
     void MoveTo(core::Point screen);
     void Press(int button);
     void Release(int button);
+    // Keys by their Linux input event codes, pressed in turn and released the other way round;
+    // only where the tool types.
+    void Keys(const std::vector<int>& codes);
 
 private:
+    void Start(const Environment& environment, std::vector<std::string> command);
     void Send(const std::string& line);
+
+    bool halfPixels_ = true;
 
     pid_t pid_ = -1;
     int input_ = -1;

@@ -1,0 +1,148 @@
+// The real program on a private headless KWin, driven from outside as a user drives it: the
+// pointer and keys through KWin's fake input, the window through KWin's own screenshots. KWin
+// grants the program its screenshot interface by the desktop entry the program installs; without
+// that entry the program falls back to KDE's portal. Every position is in device pixels; KWin
+// takes pointer positions in logical pixels and rounds them, so at scale 2 the pointer goes to
+// even places only.
+
+#include <linux/input-event-codes.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "ExpectedWindow.h"
+#include "KWinDesktop.h"
+
+namespace e2e {
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(10);
+// The window's client area: KWin places it at the layout's corner and draws no frame here.
+constexpr core::Point kClientOrigin{0, 0};
+constexpr core::Point kButtonCentre{8 + 36, 8 + 12};
+
+struct KWinCase {
+    const char* name;
+    int scale;
+    bool xwayland;
+    bool picturesFolder;
+};
+
+void PrintTo(const KWinCase& c, std::ostream* os) { *os << c.name; }
+
+// What an X11 program sees of a scaled output: each X pixel is the device pixel at its top-left
+// corner, as the compositor shows X11 windows scaled up.
+Picture Shrunk(const Picture& picture, int factor) {
+    Picture shrunk(picture.width / factor, picture.height / factor);
+    for (std::int32_t y = 0; y < shrunk.height; ++y)
+        for (std::int32_t x = 0; x < shrunk.width; ++x) shrunk.Set(x, y, picture.At(x * factor, y * factor));
+    return shrunk;
+}
+
+class PixelmothOnKWin : public ::testing::TestWithParam<KWinCase> {
+protected:
+    void SetUp() override {
+        const KWinCase& c = GetParam();
+        desktop_ = std::make_unique<KWinDesktop>(KWinDesktop::Options{
+            .mode = {kScreen.width * c.scale, kScreen.height * c.scale}, .scale = c.scale, .xwayland = c.xwayland,
+            .picturesFolder = c.picturesFolder});
+        // The pointer away from the window; KWin leaves it out of every picture here anyway.
+        desktop_->Input().MoveTo({desktop_->ScreenSize().width - 2 * c.scale, desktop_->ScreenSize().height - 2 * c.scale});
+        SetScreen(1);
+        Environment environment = desktop_->ClientEnvironment();
+        if (c.xwayland) {
+            environment["QT_QPA_PLATFORM"] = "xcb";
+            environment["WAYLAND_DISPLAY"] = "";
+        } else {
+            environment["DISPLAY"] = "";
+        }
+        program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
+    }
+
+    void TearDown() override {
+        if (program_) program_->Stop();
+    }
+
+    // A new picture on the screen, outside the window once it is there.
+    void SetScreen(std::uint32_t seed) {
+        const core::Size device = desktop_->ScreenSize();
+        const Picture picture = PatternPicture(device.width, device.height, seed);
+        desktop_->SetPicture(picture, started_ ? WindowOnScreen() : core::Rect{});
+        // Through XWayland the program sees the X screen, whose pixels the output shows scaled.
+        expected_ = std::make_unique<ExpectedWindow>(GetParam().xwayland ? Shrunk(picture, GetParam().scale) : picture);
+    }
+
+    // The window's rectangle on the screen in device pixels.
+    core::Rect WindowOnScreen() const {
+        const int factor = GetParam().xwayland ? GetParam().scale : 1;
+        const core::Size client{(kScreen.width * GetParam().scale / factor) / 3 + 10 + (kScreen.height * GetParam().scale / factor) / 3,
+                                (kScreen.height * GetParam().scale / factor) / 3 + 80};
+        return core::Rect::FromPointSize(kClientOrigin, {client.width * factor, client.height * factor});
+    }
+
+    // The screen as the program's own pixels: through XWayland at scale 2 KWin shows each of the
+    // window's pixels twice each way.
+    Picture ProgramPixels() const {
+        const Picture shot = desktop_->Screenshot();
+        return GetParam().xwayland ? Shrunk(shot, GetParam().scale) : shot;
+    }
+
+    std::string WaitForPictureArea(core::Point zoomOrigin) {
+        const Picture area = expected_->PictureArea(zoomOrigin);
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        for (;;) {
+            const std::string complaint = CompareArea(ProgramPixels(), kClientOrigin, area, expected_->Area());
+            if (complaint.empty() || std::chrono::steady_clock::now() > deadline) return complaint;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    // A press and release at `client` (the program's own pixels), where the pointer then stays.
+    void Click(core::Point client) {
+        const int factor = GetParam().xwayland ? GetParam().scale : 1;
+        desktop_->Input().MoveTo({(kClientOrigin.x + client.x) * factor, (kClientOrigin.y + client.y) * factor});
+        desktop_->Input().Press(1);
+        desktop_->Input().Release(1);
+    }
+
+    static core::Point ZoomOriginFor(core::Point client) { return {3 * client.x - 60, 3 * (client.y - 40) - 60}; }
+
+    static constexpr core::Size kScreen{1024, 768};
+    std::unique_ptr<KWinDesktop> desktop_;
+    std::unique_ptr<Process> program_;
+    std::unique_ptr<ExpectedWindow> expected_;
+    bool started_ = false;
+};
+
+TEST_P(PixelmothOnKWin, SnapshotPicksAndActualizeAreExactAndLeaveThePointerOut) {
+    ASSERT_EQ(WaitForPictureArea({0, 0}), "") << "the snapshot at start-up";
+    started_ = true;
+
+    // Picks at even places: at scale 2 KWin puts the pointer on whole logical pixels only.
+    for (const core::Point pick : {core::Point{0, 40}, core::Point{expected_->PreviewWidth() - 2, 40 + expected_->PreviewHeight() - 2},
+                                   core::Point{124, 150}}) {
+        SCOPED_TRACE(::testing::Message() << "pick at (" << pick.x << ", " << pick.y << ")");
+        Click(pick);
+        EXPECT_EQ(WaitForPictureArea(ZoomOriginFor(pick)), "");
+    }
+
+    // A new picture, then "actualize" with the pointer left on the button, as a user's stays:
+    // the new snapshot shows the new picture where the window was, and no pointer.
+    SetScreen(2);
+    Click(kButtonCentre);
+    EXPECT_EQ(WaitForPictureArea(ZoomOriginFor({124, 150})), "") << "the snapshot after actualize";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, PixelmothOnKWin,
+    ::testing::Values(KWinCase{"Scale1", 1, false, true}, KWinCase{"Scale2", 2, false, true},
+                      // KDE's portal needs the folder; KWin's own interface does not.
+                      KWinCase{"Scale1WithoutPicturesFolder", 1, false, false},
+                      KWinCase{"XWaylandScale1", 1, true, true}, KWinCase{"XWaylandScale2", 2, true, true}),
+    [](const ::testing::TestParamInfo<KWinCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
