@@ -84,6 +84,10 @@ KWinDesktop::KWinDesktop(Options options) : options_(options), runtime_(MakeRunt
                     {"DISPLAY", ""},
                     {"XAUTHORITY", ""},
                     {"QT_QPA_PLATFORM", ""},
+                    // KWin draws no frames here (no decoration plugin), so Qt would draw its own
+                    // around Wayland windows; without either a window's client area is where
+                    // KWin places it, as with X11 windows.
+                    {"QT_WAYLAND_DISABLE_WINDOWDECORATION", "1"},
                     {"NO_AT_BRIDGE", "1"}};
     StartBus();
     StartCompositor();
@@ -119,8 +123,12 @@ void KWinDesktop::StartCompositor() {
                                      "--scale", std::to_string(options_.scale), "--socket", kSocket};
     const std::string displayFile = runtime_ + "/x-display";
     if (options_.xwayland) {
-        // KWin starts the programs it is given once XWayland runs, with its DISPLAY.
-        command.insert(command.end(), {"--xwayland", "--", "sh", "-c", "echo \"$DISPLAY\" > " + displayFile});
+        // KWin starts the programs it is given once XWayland runs, with its DISPLAY; it splits
+        // their command lines itself, so the one given is a script without arguments.
+        const std::string script = runtime_ + "/report-display";
+        WriteFile(script, "#!/bin/sh\necho \"$DISPLAY\" > '" + displayFile + "'\n");
+        chmod(script.c_str(), 0755);
+        command.insert(command.end(), {"--xwayland", script});
     }
     Environment environment = environment_;
     environment["WAYLAND_DISPLAY"] = "";
