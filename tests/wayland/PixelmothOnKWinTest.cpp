@@ -20,8 +20,6 @@ namespace e2e {
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(10);
-// The window's client area: KWin places it at the layout's corner and draws no frame here.
-constexpr core::Point kClientOrigin{0, 0};
 constexpr core::Point kButtonCentre{8 + 36, 8 + 12};
 
 struct KWinCase {
@@ -60,6 +58,27 @@ protected:
             environment["DISPLAY"] = "";
         }
         program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
+        clientOrigin_ = FindClientOrigin();
+    }
+
+    // Where the window's client area is, in the program's own pixels. KWin places a Wayland
+    // window at the layout's corner and draws no frame here; an X11 program places its window
+    // itself, where the X server tells.
+    core::Point FindClientOrigin() {
+        if (!GetParam().xwayland) return {0, 0};
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        for (;;) {
+            const CommandResult found = RunCommand(
+                {"sh", "-c", "xdotool search --onlyvisible --name '^Pixelmoth$' getwindowgeometry --shell | head -n 3"},
+                desktop_->ClientEnvironment());
+            const auto id = found.output.find("WINDOW="), x = found.output.find("X="), y = found.output.find("Y=");
+            if (found.exitCode == 0 && id != std::string::npos && x != std::string::npos && y != std::string::npos) {
+                windowId_ = found.output.substr(id + 7, found.output.find('\n', id) - id - 7);
+                return {std::stoi(found.output.substr(x + 2)), std::stoi(found.output.substr(y + 2))};
+            }
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the X11 window did not appear");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 
     void TearDown() override {
@@ -80,21 +99,28 @@ protected:
         const int factor = GetParam().xwayland ? GetParam().scale : 1;
         const core::Size client{(kScreen.width * GetParam().scale / factor) / 3 + 10 + (kScreen.height * GetParam().scale / factor) / 3,
                                 (kScreen.height * GetParam().scale / factor) / 3 + 80};
-        return core::Rect::FromPointSize(kClientOrigin, {client.width * factor, client.height * factor});
+        return core::Rect::FromPointSize({clientOrigin_.x * factor, clientOrigin_.y * factor},
+                                         {client.width * factor, client.height * factor});
     }
 
-    // The screen as the program's own pixels: through XWayland at scale 2 KWin shows each of the
-    // window's pixels twice each way.
-    Picture ProgramPixels() const {
-        const Picture shot = desktop_->Screenshot();
-        return GetParam().xwayland ? Shrunk(shot, GetParam().scale) : shot;
+    // The window's client area as the program drew it. Through XWayland that is the X window's
+    // own picture: on a scaled output KWin shows X11 windows enlarged and smoothed.
+    Picture ClientPixels() const {
+        if (!GetParam().xwayland) {
+            const core::Rect window = WindowOnScreen();
+            return desktop_->Screenshot().Crop(window);
+        }
+        // Nothing while the window is away (during "actualize").
+        const CommandResult shot = RunCommand({"sh", "-c", "import -window " + windowId_ + " ppm:- 2>/dev/null"},
+                                             desktop_->ClientEnvironment());
+        return shot.exitCode == 0 ? Picture::FromPpm(shot.output) : Picture{};
     }
 
     std::string WaitForPictureArea(core::Point zoomOrigin) {
         const Picture area = expected_->PictureArea(zoomOrigin);
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         for (;;) {
-            const std::string complaint = CompareArea(ProgramPixels(), kClientOrigin, area, expected_->Area());
+            const std::string complaint = CompareArea(ClientPixels(), {0, 0}, area, expected_->Area());
             if (complaint.empty() || std::chrono::steady_clock::now() > deadline) return complaint;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -103,7 +129,7 @@ protected:
     // A press and release at `client` (the program's own pixels), where the pointer then stays.
     void Click(core::Point client) {
         const int factor = GetParam().xwayland ? GetParam().scale : 1;
-        desktop_->Input().MoveTo({(kClientOrigin.x + client.x) * factor, (kClientOrigin.y + client.y) * factor});
+        desktop_->Input().MoveTo({(clientOrigin_.x + client.x) * factor, (clientOrigin_.y + client.y) * factor});
         desktop_->Input().Press(1);
         desktop_->Input().Release(1);
     }
@@ -114,6 +140,8 @@ protected:
     std::unique_ptr<KWinDesktop> desktop_;
     std::unique_ptr<Process> program_;
     std::unique_ptr<ExpectedWindow> expected_;
+    core::Point clientOrigin_;
+    std::string windowId_;
     bool started_ = false;
 };
 
