@@ -67,6 +67,9 @@ KWinDesktop::KWinDesktop(Options options) : options_(options), runtime_(MakeRunt
     // No window decorations, so that a window's client area is where KWin places it: the top-left corner.
     WriteFile(home_ + "/.config/kwinrc",
               "[Windows]\nPlacement=ZeroCornered\n\n[org.kde.kdecoration2]\nNoPlugin=true\n");
+    // KWin locks the screen after five idle minutes; locked, it answers no screenshot requests
+    // and shows no new window.
+    WriteFile(home_ + "/.config/kscreenlockerrc", "[Daemon]\nAutolock=false\nLockOnResume=false\nTimeout=0\n");
 
     busAddress_ = "unix:path=" + runtime_ + "/bus";
     environment_ = {{"XDG_RUNTIME_DIR", runtime_},

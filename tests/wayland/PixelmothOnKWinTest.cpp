@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -171,6 +173,83 @@ INSTANTIATE_TEST_SUITE_P(
                       KWinCase{"Scale1WithoutPicturesFolder", 1, false, false},
                       KWinCase{"XWaylandScale1", 1, true, true}, KWinCase{"XWaylandScale2", 2, true, true}),
     [](const ::testing::TestParamInfo<KWinCase>& info) { return std::string(info.param.name); });
+
+// Without the desktop entry (a program started from its build folder, say) KWin refuses its
+// screenshot interface and the program asks KDE's portal, which saves its picture in the Pictures
+// folder and includes the pointer.
+class PixelmothOnKWinWithoutItsEntry : public ::testing::Test {
+protected:
+    static constexpr core::Size kScreen{1024, 768};
+    static constexpr core::Rect kPreview = core::Rect::FromLTRB(0, 40, 1024 / 3, 40 + 768 / 3);
+    // Where the parked pointer lies on the portal's pictures.
+    static constexpr core::Rect kResting = core::Rect::FromLTRB(1024 - 40, 768 - 40, 1024, 768);
+
+    void Start(bool picturesFolder) {
+        desktop_ = std::make_unique<KWinDesktop>(
+            KWinDesktop::Options{.mode = kScreen, .scale = 1, .picturesFolder = picturesFolder, .programEntry = false});
+        desktop_->Input().MoveTo({kResting.left + 20, kResting.top + 20});
+        picture_ = PatternPicture(kScreen.width, kScreen.height, 5);
+        desktop_->SetPicture(picture_);
+        Environment environment = desktop_->ClientEnvironment();
+        environment["DISPLAY"] = "";
+        program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
+    }
+
+    void TearDown() override {
+        if (program_) program_->Stop();
+    }
+
+    std::string WaitForScreen(const std::function<std::string(const Picture&)>& check) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        for (;;) {
+            const std::string complaint = check(desktop_->Screenshot());
+            if (complaint.empty() || std::chrono::steady_clock::now() > deadline) return complaint;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    std::unique_ptr<KWinDesktop> desktop_;
+    std::unique_ptr<Process> program_;
+    Picture picture_;
+};
+
+TEST_F(PixelmothOnKWinWithoutItsEntry, ReadsTheScreenThroughThePortal) {
+    Start(true);
+    // The preview, but for its bottom-right corner: the portal's picture holds the pointer,
+    // which rests there. (The window's background follows KDE's colours once its portal runs.)
+    const ExpectedWindow expected(picture_);
+    const Picture area = expected.PictureArea({0, 0});
+    const std::int32_t cornerLeft = kPreview.right - 16, cornerTop = kPreview.bottom - 16;
+    EXPECT_EQ(WaitForScreen([&](const Picture& shot) {
+                  std::string complaint = CompareArea(shot, {0, 0}, area, core::Rect::FromLTRB(0, 40, kPreview.right, cornerTop));
+                  if (complaint.empty())
+                      complaint = CompareArea(shot, {0, 0}, area, core::Rect::FromLTRB(0, cornerTop, cornerLeft, kPreview.bottom));
+                  return complaint;
+              }),
+              "");
+    EXPECT_FALSE(std::filesystem::exists(desktop_->Home() + "/Pictures") &&
+                 !std::filesystem::is_empty(desktop_->Home() + "/Pictures"))
+        << "the portal's picture is deleted once read";
+}
+
+TEST_F(PixelmothOnKWinWithoutItsEntry, SaysTheDesktopCancelledAndShowsItsWindowAfterOk) {
+    Start(false);
+    // KDE's portal cancels without asking anyone; the program's box comes before its window,
+    // where KWin places windows, over the picture's corner.
+    EXPECT_EQ(WaitForScreen([&](const Picture& shot) {
+                  return shot.At(0, 0) != picture_.At(0, 0) ? std::string() : std::string("no message box");
+              }),
+              "");
+    desktop_->Input().Keys({KEY_ENTER});
+    // Then the main window, its images as they were made: white.
+    EXPECT_EQ(WaitForScreen([&](const Picture& shot) {
+                  const int white = CountColor(shot, {0, 0}, kPreview, 0xFFFFFF);
+                  const int all = kPreview.Width() * kPreview.Height();
+                  return white == all ? std::string() : std::to_string(all - white) + " preview pixels are not white";
+              }),
+              "");
+    EXPECT_FALSE(program_->WaitFor(std::chrono::milliseconds(0)).has_value()) << "the program runs on";
+}
 
 }  // namespace
 }  // namespace e2e
