@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/backend/Backend.h"
-#include "platform/qt/DisplayCheck.h"
+#include "platform/qt/DesktopChoice.h"
 #include "platform/qt/QtDesktop.h"
 #include "ui/pixelmoth.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/qt/wayland/ScaledCopy.h"
+#include "platform/qt/common/ScaledCopy.h"
 
-namespace qtdesktop::wayland {
+namespace qtdesktop {
 namespace {
 
 constexpr std::uint32_t kUntouched = 0xDEADBEEF;
@@ -86,4 +86,4 @@ TEST(ScaledCopy, BottomUpSnapshotGetsTheTopRowOnTop) {
 }
 
 }  // namespace
-}  // namespace qtdesktop::wayland
+}  // namespace qtdesktop

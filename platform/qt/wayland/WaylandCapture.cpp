@@ -1,24 +1,17 @@
 #include "platform/qt/wayland/WaylandCapture.h"
 
-#include <QGuiApplication>
+#include <QByteArray>
 #include <QImage>
-#include <QScreen>
 
 #include "platform/base/TPersistent.h"
-#include "platform/qt/wayland/DesktopPicture.h"
-#include "platform/qt/wayland/KWinScreenShot.h"
-#include "platform/qt/wayland/PortalScreenshot.h"
+#include "platform/qt/common/DesktopPicture.h"
+#include "platform/qt/portal/KWinScreenShot.h"
+#include "platform/qt/portal/PortalScreenshot.h"
 #include "platform/qt/wayland/WaylandScreenCopy.h"
 
 namespace qtdesktop::wayland {
 
 namespace {
-
-// XWayland names its one RandR output after itself; its root window reads black.
-bool RunsThroughXWayland() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr && screen->name().startsWith(QLatin1String("XWAYLAND"));
-}
 
 std::string DesktopName() {
     const QByteArray name = qgetenv("XDG_CURRENT_DESKTOP");
@@ -27,15 +20,7 @@ std::string DesktopName() {
 
 }  // namespace
 
-std::unique_ptr<WaylandCapture> WaylandCapture::ForThisSession() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("wayland")) return std::unique_ptr<WaylandCapture>(new WaylandCapture(false));
-    if (platform == QLatin1String("xcb") && RunsThroughXWayland())
-        return std::unique_ptr<WaylandCapture>(new WaylandCapture(true));
-    return nullptr;
-}
-
-WaylandCapture::WaylandCapture(bool throughXWayland) : throughXWayland_(throughXWayland) {
+WaylandCapture::WaylandCapture(Desktop desktop) : desktop_(desktop) {
     screenCopy_ = WaylandScreenCopy::Connect(screenCopyProblem_);
 }
 
@@ -51,8 +36,9 @@ void WaylandCapture::Capture(core::ImageView destination) {
     // where it grants it: no pointer in the picture, no file, no question.
     std::string kwinProblem;
     try {
-        const QImage picture = KWinScreenShot::Capture(throughXWayland_);
-        if (CopyPrimaryOutput(picture, core::Rect::FromSize({picture.width(), picture.height()}), destination)) return;
+        const QImage picture = KWinScreenShot::Capture(desktop_);
+        if (CopyPrimaryOutput(picture, core::Rect::FromSize({picture.width(), picture.height()}), destination, desktop_))
+            return;
         kwinProblem = "its picture was empty";
     } catch (const KWinScreenShot::Unavailable& e) {
         kwinProblem = e.what();
@@ -60,13 +46,13 @@ void WaylandCapture::Capture(core::ImageView destination) {
     // A refusal is the user's answer and says so itself.
     std::string portalProblem;
     try {
-        PortalScreenshot::Capture(destination);
+        PortalScreenshot::Capture(destination, desktop_);
         return;
     } catch (const PortalScreenshot::Unavailable& e) {
         portalProblem = e.what();
     }
     std::string message = "Pixelmoth cannot read the screen on " + DesktopName() + ".";
-    if (throughXWayland_)
+    if (desktop_ == Desktop::XWayland)
         message += " It runs through XWayland here, where the screen reads as black; start it as a Wayland program "
                    "(with WAYLAND_DISPLAY set and QT_QPA_PLATFORM unset or \"wayland\").";
     message += " Tried: the wlroots screen copy: " + screenCopyProblem_ + "; KWin's screenshot interface: " + kwinProblem +

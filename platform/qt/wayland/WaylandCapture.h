@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ImageView.h"
+#include "platform/qt/common/Desktop.h"
 
 namespace qtdesktop::wayland {
 
@@ -15,8 +16,8 @@ class WaylandScreenCopy;
 // says what was tried. Used on Qt's wayland platform and by X11 programs under XWayland.
 class WaylandCapture {
 public:
-    // Null when the program does not run on a Wayland desktop, so the X11 capture is sound.
-    static std::unique_ptr<WaylandCapture> ForThisSession();
+    // `desktop` is Wayland, or XWayland for an X11 program in a Wayland session.
+    explicit WaylandCapture(Desktop desktop);
     ~WaylandCapture();
 
     // Copies the primary output onto `destination` from its top-left corner. Throws Exception
@@ -25,9 +26,7 @@ public:
     void Capture(core::ImageView destination);
 
 private:
-    explicit WaylandCapture(bool throughXWayland);
-
-    bool throughXWayland_;
+    Desktop desktop_;
     std::unique_ptr<WaylandScreenCopy> screenCopy_;
     std::string screenCopyProblem_;
 };

@@ -1,0 +1,151 @@
+#include "platform/qt/portal/PortalScreenshot.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/base/TPersistent.h"
+#include "platform/qt/common/DesktopPicture.h"
+#include "platform/qt/common/PrimaryScreen.h"
+
+namespace qtdesktop::wayland {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kObject = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kScreenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
+const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+
+// The portal's answers besides success: the user cancelled; anything else, refusal included.
+constexpr uint kSuccess = 0;
+constexpr uint kCancelled = 1;
+
+constexpr const char* kWhatToAllow =
+    " Pixelmoth needs permission to take screenshots: allow it when the desktop asks, or in the "
+    "desktop's privacy or screenshot settings, then press \"actualize\".";
+
+// Where the portal will answer: the request object it names after our unique bus name and the
+// token we chose, subscribed to before asking so that no answer can slip by.
+QString ExpectedRequestPath(const QDBusConnection& bus, const QString& token) {
+    QString sender = bus.baseService();
+    sender.remove(QLatin1Char(':')).replace(QLatin1Char('.'), QLatin1Char('_'));
+    return kObject + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+}
+
+// The primary output's place in the portal's picture of the whole layout, whose corner is the
+// layout's top-left and whose pixels are the outputs' device pixels.
+core::Rect PrimaryInPicture(QSize picture, Desktop desktop) {
+    const QScreen* primary = PrimaryScreen(desktop);
+    QRect layout;
+    for (const QScreen* screen : QGuiApplication::screens()) layout |= screen->geometry();
+    if (primary == nullptr || layout.isEmpty()) return core::Rect::FromSize({picture.width(), picture.height()});
+    const double scale = static_cast<double>(picture.width()) / layout.width();
+    const QRect area = primary->geometry().translated(-layout.topLeft());
+    auto device = [scale](int coordinate) { return static_cast<std::int32_t>(std::lround(coordinate * scale)); };
+    return core::Rect::FromLTRB(device(area.left()), device(area.top()), device(area.left() + area.width()),
+                                device(area.top() + area.height()));
+}
+
+}  // namespace
+
+// Receives the one answer of a request; the bus delivers it through the event loop.
+class PortalAnswer : public QObject {
+    Q_OBJECT
+public:
+    explicit PortalAnswer(QEventLoop& loop) : loop_(loop) {}
+    bool answered = false;
+    uint response = 0;
+    QVariantMap results;
+
+public Q_SLOTS:
+    void Response(uint code, const QVariantMap& values) {
+        if (answered) return;
+        answered = true;
+        response = code;
+        results = values;
+        loop_.quit();
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+void PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        throw Unavailable("there is no session bus to reach it on (" + bus.lastError().message().toStdString() + ")");
+
+    const QString token = QStringLiteral("pixelmoth%1").arg(QRandomGenerator::global()->generate());
+    QEventLoop loop;
+    PortalAnswer answer(loop);
+    const char* slot = SLOT(Response(uint, QVariantMap));
+    QString requestPath = ExpectedRequestPath(bus, token);
+    bus.connect(kService, requestPath, kRequestInterface, QStringLiteral("Response"), &answer, slot);
+
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kObject, kScreenshotInterface, QStringLiteral("Screenshot"));
+    call << QString() << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("interactive"), false}};
+    const int timeout = static_cast<int>(std::chrono::milliseconds(kAnswerTimeout).count());
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeout);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        bus.disconnect(kService, requestPath, kRequestInterface, QStringLiteral("Response"), &answer, slot);
+        throw Unavailable("it did not take the request (" + reply.errorMessage().toStdString() + ")");
+    }
+    // Portals older than the handle token name the request themselves.
+    const QString handle = reply.arguments().front().value<QDBusObjectPath>().path();
+    if (!handle.isEmpty() && handle != requestPath) {
+        bus.disconnect(kService, requestPath, kRequestInterface, QStringLiteral("Response"), &answer, slot);
+        requestPath = handle;
+        bus.connect(kService, requestPath, kRequestInterface, QStringLiteral("Response"), &answer, slot);
+    }
+
+    // The user may be asked first. Input is held back meanwhile: nothing of the program's own
+    // runs in the middle of a capture.
+    if (!answer.answered) {
+        QTimer::singleShot(kAnswerTimeout, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    bus.disconnect(kService, requestPath, kRequestInterface, QStringLiteral("Response"), &answer, slot);
+    if (!answer.answered) {
+        // Withdrawn, so that a question still open does not outlive the wait.
+        bus.asyncCall(QDBusMessage::createMethodCall(kService, requestPath, kRequestInterface, QStringLiteral("Close")));
+        throw Unavailable("it did not answer within " + std::to_string(kAnswerTimeout.count()) + " seconds");
+    }
+    if (answer.response == kCancelled)
+        // Desktops also cancel where nobody was asked: KDE's portal does when it cannot save its
+        // picture in the Pictures folder.
+        throw Exception("The desktop cancelled the screenshot, so Pixelmoth could not read the screen. If you were not "
+                        "asked, the desktop gave up by itself: KDE's screenshot portal, for one, does so when your "
+                        "Pictures folder is missing. Check that folder, then press \"actualize\".");
+    if (answer.response != kSuccess)
+        throw Exception(std::string("The desktop refused Pixelmoth's request for a screenshot.") + kWhatToAllow);
+
+    const QUrl uri(answer.results.value(QStringLiteral("uri")).toString());
+    if (!uri.isLocalFile()) throw Unavailable("it named no picture file (\"" + uri.toString().toStdString() + "\")");
+    const QString file = uri.toLocalFile();
+    const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
+    // The picture is ours once handed over; left behind it would pile up in the user's folders.
+    QFile::remove(file);
+    if (picture.isNull()) throw Unavailable("its picture " + file.toStdString() + " could not be read");
+
+    if (!CopyPrimaryOutput(picture, PrimaryInPicture(picture.size(), desktop), destination, desktop))
+        throw Unavailable("its picture does not hold the primary output");
+}
+
+}  // namespace qtdesktop::wayland
+
+#include "PortalScreenshot.moc"

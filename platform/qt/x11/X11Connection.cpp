@@ -1,0 +1,21 @@
+#include "platform/qt/x11/X11Connection.h"
+
+#include <X11/Xlib.h>
+
+namespace qtdesktop {
+
+std::unique_ptr<X11Connection> X11Connection::Open() {
+    ::Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return nullptr;
+    return std::unique_ptr<X11Connection>(new X11Connection(display));
+}
+
+X11Connection::~X11Connection() { XCloseDisplay(display_); }
+
+unsigned long X11Connection::Root() const { return DefaultRootWindow(display_); }
+
+int X11Connection::FileDescriptor() const { return ConnectionNumber(display_); }
+
+void X11Connection::Sync() const { XSync(display_, False); }
+
+}  // namespace qtdesktop
