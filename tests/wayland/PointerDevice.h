@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
@@ -16,8 +14,8 @@ class PointerDevice {
 public:
     // The wlroots virtual pointer on a layout of `screen` device pixels.
     PointerDevice(const Environment& environment, core::Size screen);
-    // Another tool that speaks the same lines and takes positions in device pixels, whole ones
-    // (KWin's fake input, which also types keys).
+    // Another tool that speaks the same lines and takes positions in whole device pixels (KWin's
+    // fake input, which also types keys).
     PointerDevice(const Environment& environment, std::vector<std::string> toolCommand);
     ~PointerDevice();
     PointerDevice(const PointerDevice&) = delete;
@@ -31,14 +29,10 @@ public:
     void Keys(const std::vector<int>& codes);
 
 private:
-    void Start(const Environment& environment, std::vector<std::string> command);
     void Send(const std::string& line);
 
+    Process tool_;
     bool halfPixels_ = true;
-
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
 };
 
 }  // namespace e2e
