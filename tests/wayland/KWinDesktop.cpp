@@ -80,7 +80,8 @@ KWinDesktop::KWinDesktop(Options options) : options_(options), runtime_(MakeRunt
                     {"XDG_DATA_DIRS", data + ":/usr/local/share:/usr/share"},
                     {"XDG_CONFIG_DIRS", "/etc/xdg"},
                     {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
-                    {"WAYLAND_DISPLAY", kSocket},
+                    // By its full path: a program may keep its runtime files elsewhere.
+                    {"WAYLAND_DISPLAY", runtime_ + "/" + kSocket},
                     {"XDG_CURRENT_DESKTOP", "KDE"},
                     {"XDG_SESSION_TYPE", "wayland"},
                     {"KDE_FULL_SESSION", "true"},
