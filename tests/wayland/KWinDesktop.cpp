@@ -64,9 +64,10 @@ KWinDesktop::KWinDesktop(Options options) : options_(options), runtime_(MakeRunt
     if (options_.programEntry)
         std::filesystem::copy_file(PIXELMOTH_DESKTOP_ENTRY,
                                    data + "/applications/" + std::filesystem::path(PIXELMOTH_DESKTOP_ENTRY).filename().string());
-    // No window decorations, so that a window's client area is where KWin places it: the top-left corner.
-    WriteFile(home_ + "/.config/kwinrc",
-              "[Windows]\nPlacement=ZeroCornered\n\n[org.kde.kdecoration2]\nNoPlugin=true\n");
+    // No window decorations, so that a window's client area is where KWin places it.
+    WriteFile(home_ + "/.config/kwinrc", std::string("[Windows]\nPlacement=") +
+                                             (options_.centred ? "Centered" : "ZeroCornered") +
+                                             "\n\n[org.kde.kdecoration2]\nNoPlugin=true\n");
     // KWin locks the screen after five idle minutes; locked, it answers no screenshot requests
     // and shows no new window.
     WriteFile(home_ + "/.config/kscreenlockerrc", "[Daemon]\nAutolock=false\nLockOnResume=false\nTimeout=0\n");

@@ -28,6 +28,8 @@ public:
         bool picturesFolder = true;
         // The program's desktop entry, which grants it KWin's screenshot interface.
         bool programEntry = true;
+        // New windows in the middle of the screen rather than at its top-left corner.
+        bool centred = false;
     };
 
     explicit KWinDesktop(Options options);

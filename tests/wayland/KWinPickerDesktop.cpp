@@ -69,12 +69,24 @@ void KWinPickerDesktop::StartProgram() {
         WaitUntil([this] { return !ClientRect().IsEmpty(); }, "the X11 window did not appear");
         return;
     }
-    // KWin places a Wayland window at the layout's corner: there once its top band shows.
-    const core::Size window = window_layout::WindowSize(ScreenSize());
     WaitUntil([&] {
-        const Picture shot = desktop_.Screenshot();
-        return shot.At(1, 1) == kWindowColour && shot.At(window.width - 2, 1) == kWindowColour;
+        const auto found = FindWaylandWindow();
+        if (found) origin_ = *found;
+        return found.has_value();
     }, "the window did not appear");
+}
+
+std::optional<core::Point> KWinPickerDesktop::FindWaylandWindow() const {
+    const core::Size window = window_layout::WindowSize(ScreenSize());
+    const Picture shot = desktop_.Screenshot();
+    for (std::int32_t y = 0; y < shot.height; ++y) {
+        std::int32_t run = 0;
+        for (std::int32_t x = 0; x < shot.width; ++x) {
+            run = shot.At(x, y) == kWindowColour ? run + 1 : 0;
+            if (run == window.width) return core::Point{x + 1 - window.width, y};
+        }
+    }
+    return std::nullopt;
 }
 
 int KWinPickerDesktop::CloseProgram() {
@@ -85,7 +97,7 @@ int KWinPickerDesktop::CloseProgram() {
 }
 
 core::Rect KWinPickerDesktop::ClientRect() {
-    if (!options_.xwayland) return core::Rect::FromPointSize({0, 0}, window_layout::WindowSize(ScreenSize()));
+    if (!options_.xwayland) return core::Rect::FromPointSize(origin_, window_layout::WindowSize(ScreenSize()));
     const CommandResult found = RunCommand(
         {"sh", "-c", "xdotool search --onlyvisible --name '^Pixelmoth$' getwindowgeometry --shell | head -n 5"},
         desktop_.ClientEnvironment());
@@ -167,13 +179,10 @@ std::vector<DesktopCase> KWinDesktops() {
     auto kwin = [](int scale, bool xwayland) {
         return [=] {
             return std::make_unique<KWinPickerDesktop>(
-                KWinDesktop::Options{.mode = {1024 * scale, 768 * scale}, .scale = scale, .xwayland = xwayland});
+                KWinDesktop::Options{.mode = {1024 * scale, 768 * scale}, .scale = scale, .xwayland = xwayland, .centred = true});
         };
     };
-    return {
-        {"Scale1", kwin(1, false)},
-        {"XWaylandScale2", kwin(2, true)},
-    };
+    return {{"Scale1", kwin(1, false)}};
 }
 
 }  // namespace e2e

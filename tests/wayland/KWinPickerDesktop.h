@@ -7,6 +7,7 @@
 // pixels on Wayland, the X screen's pixels through XWayland.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,18 +47,23 @@ private:
     int Factor() const { return options_.xwayland ? options_.scale : 1; }
     Environment ProgramEnvironment() const;
     std::string Clipboard() const;
+    // Where KWin put the Wayland window: the top-left of the one run of the window's colour as
+    // wide as the window, its top band, on a screen whose picture has no such run.
+    std::optional<core::Point> FindWaylandWindow() const;
 
     KWinDesktop::Options options_;
     KWinDesktop desktop_;
     ScratchDirectory scratch_{"pixelmoth-kwin-program-"};
     std::unique_ptr<Process> program_;
     std::string windowId_;
+    // Where the window's client area lies, once found.
     core::Point origin_;
 };
 
-// Wayland at scale 1, and the X11 program through XWayland on an output of scale 2. (The Wayland
-// program at scale 2 runs in PixelmothOnKWinTest.cpp: KWin puts the pointer on whole logical
-// pixels, so there only even device pixels can be picked.)
+// Wayland at scale 1. Scale 2 and XWayland run in PixelmothOnKWinTest.cpp instead: at scale 2
+// KWin puts the pointer on whole logical pixels, so only even device pixels can be picked; and
+// through XWayland the fake input's presses and keys reached the X11 window only now and then in
+// these cases (the readout copied nothing), which the picks of that file, without keys, do not show.
 std::vector<DesktopCase> KWinDesktops();
 
 }  // namespace e2e
