@@ -136,9 +136,9 @@ void KWinDesktop::StartCompositor() {
         command.insert(command.end(), {"--xwayland", script});
     }
     Environment environment = environment_;
-    environment["WAYLAND_DISPLAY"] = "";
+    environment["WAYLAND_DISPLAY"].clear();
     // Lets the tests' fake input in; screenshots keep their own check by desktop entry.
-    environment["KWIN_WAYLAND_NO_PERMISSION_CHECKS"] = "1";
+    environment.emplace("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
     compositor_ = std::make_unique<Process>(command, environment, Process::Output::Discard);
     WaitFor([this] { return std::filesystem::exists(runtime_ + "/" + kSocket); }, compositor_.get(), "KWin");
     if (options_.xwayland) {
