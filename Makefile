@@ -15,10 +15,9 @@ run:
 	scripts/run.sh $(BUILD)
 
 # Everything: the Linux build and its tests, the Windows program cross-built for the tests under
-# Wine, the Debian package, then all tests again under the sanitizers. The end-to-end tests drive
-# real desktops on a shared machine: a test that fails is run once more, and fails the run if it
-# fails again.
-CTEST = ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j $(JOBS)
+# Wine, the Debian package, then all tests again under the sanitizers. Every test passes on its
+# first run.
+CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS)
 test:
 	scripts/install-deps.sh windows
 	$(MAKE) build

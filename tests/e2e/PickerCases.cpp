@@ -42,6 +42,12 @@ void Picker::Drag(core::Point from, const std::vector<core::Point>& via, core::P
     desktop_->Settle();
 }
 
+void Picker::ExpectPickShowsTheSnapshot(core::Point client) {
+    Pick(client);
+    EXPECT_EQ(desktop_->CopyReadout(), SnapshotColor(client));
+    EXPECT_EQ(WaitForPictureArea(*expected_, ZoomOriginFor(client)), "");
+}
+
 void Picker::Click(core::Point client) {
     desktop_->MoveTo(ToScreen(client));
     desktop_->Press(1);

@@ -13,15 +13,12 @@
 #include <vector>
 
 #include "ExpectedWindow.h"
+#include "Patience.h"
 #include "PickerDesktop.h"
 
 namespace e2e {
 
 class Picker : public ::testing::TestWithParam<DesktopCase> {
-public:
-    // How long a wait for the program to show or copy something lasts before the case fails.
-    static constexpr auto kPatience = std::chrono::seconds(10);
-
 protected:
     // A fresh desktop showing a known picture, the program started on it, and the picture area
     // checked as it first shows: nothing picked, the magnifier at the screen's top-left corner.
@@ -37,6 +34,9 @@ protected:
     void Pick(core::Point client);
     // A left press at `from`, moves through `via`, the release at `to`, then the pointer settles.
     void Drag(core::Point from, const std::vector<core::Point>& via, core::Point to);
+    // Picks at a point over the preview: the readout is the snapshot's pixel there, and the
+    // magnified view moves around it.
+    void ExpectPickShowsTheSnapshot(core::Point client);
     // Clicks; the pointer stays where it clicked.
     void Click(core::Point client);
     void DoubleClick(core::Point client);

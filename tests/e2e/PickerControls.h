@@ -11,8 +11,12 @@
 
 namespace e2e {
 
+// The caption of the picker's main window and of its message boxes.
+inline constexpr const char* kWindowTitle = "Pixelmoth";
+
 // Button1 (Left 8, Top 8, 75 x 25) and Edit1 (Left 88, Top 8, 121 x 21): their centres.
 inline constexpr core::Point kButtonCentre{8 + 75 / 2, 8 + 25 / 2};
+inline constexpr core::Rect kEditBox = core::Rect::FromLTRB(88, 8, 88 + 121, 8 + 21);
 inline constexpr core::Point kEditCentre{88 + 120 / 2, 8 + 21 / 2};
 // LnkLabel1 (Left 224, Top 16, 137 x 13).
 inline constexpr core::Rect kLinkLabel = core::Rect::FromLTRB(224, 16, 224 + 137, 16 + 13);

@@ -47,32 +47,31 @@ TEST_P(PixelmothOnX11, OpensAtItsPlaceWithTheSizeTheScreenGivesAndCannotBeResize
 
 TEST_P(PixelmothOnX11, TerminationSignalClosesTheWindowCleanly) {
     Session().Program().Signal(SIGTERM);
-    EXPECT_EQ(Session().Program().WaitFor(PixelmothSession::kPatience), 0);
+    EXPECT_EQ(Session().Program().WaitFor(kPatience), 0);
     closed_ = true;
 }
 
 INSTANTIATE_TEST_SUITE_P(Xvfb, PixelmothOnX11, ::testing::ValuesIn(XvfbDesktops()), DesktopCaseName);
 
 // With two displays, the primary one to the right of the other, the picker sizes itself from the
-// primary display, captures only that, and places its window relative to the primary's corner.
-TEST(PixelmothWithTwoDisplays, WorksOnThePrimaryDisplayOnly) {
-    constexpr core::Size kScreen{1400, 800};
-    const core::Rect primary = core::Rect::FromLTRB(400, 0, 1400, 700);
-    PixelmothSession session(PrivateDesktop::Options{kScreen, 24, WindowManager::Plain, primary});
-    const Picture screen = PatternPicture(kScreen.width, kScreen.height, 3);
-    session.Desktop().SetRootPicture(screen, session.Scratch());
-    const ExpectedWindow expected(screen.Crop(primary));
-    session.Start();
-    const core::Size size = primary.GetSize();
-    EXPECT_EQ(session.Window().outer,
+// primary display, captures only that (the other shows another picture), and places its window
+// relative to the primary's corner.
+class PixelmothWithTwoDisplays : public X11Window {};
+
+TEST_P(PixelmothWithTwoDisplays, WorksOnThePrimaryDisplayOnly) {
+    const core::Rect primary = X11().Options().primaryDisplay;
+    EXPECT_EQ(Session().Window().outer,
               core::Rect::FromPointSize({primary.left + kWindowPosition.x, primary.top + kWindowPosition.y},
-                                        window_layout::WindowSize(size)));
-    EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
-    const core::Point pick{expected.PreviewWidth() - 2, 40 + expected.PreviewHeight() / 2};
-    session.Pick(pick);
-    EXPECT_EQ(session.Readout(), HexColor(expected.SnapshotPixel(window_layout::PickedSnapshotPoint(pick))));
-    EXPECT_EQ(session.Close(), 0);
+                                        window_layout::WindowSize(primary.GetSize())));
+    ExpectPickShowsTheSnapshot({PW() - 2, 40 + PH() / 2});
 }
+
+INSTANTIATE_TEST_SUITE_P(TwoDisplays, PixelmothWithTwoDisplays,
+                         ::testing::Values(DesktopCase{"Plain1400x800PrimaryRight", [] {
+                             return std::make_unique<XvfbDesktop>(PrivateDesktop::Options{
+                                 {1400, 800}, 24, WindowManager::Plain, core::Rect::FromLTRB(400, 0, 1400, 700)});
+                         }}),
+                         DesktopCaseName);
 
 // On a 16-bit screen the capture decodes the server's 5-6-5 layout. Channels are all or nothing:
 // those alone survive the trip to 16 bits and back whichever way a tool widens them (the

@@ -30,7 +30,7 @@ void PixelmothSession::Start(std::chrono::milliseconds patience, const std::stri
     program_ = std::make_unique<Process>(std::vector<std::string>{program}, environment);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        if (auto g = desktop_->FindWindow(kTitle); g && g->viewable) {
+        if (auto g = desktop_->FindWindow(kWindowTitle); g && g->viewable) {
             window_ = g->id;
             return;
         }
@@ -52,7 +52,7 @@ PrivateDesktop::WindowGeometry PixelmothSession::Window() const {
     constexpr auto kReframing = std::chrono::seconds(2);
     const auto deadline = std::chrono::steady_clock::now() + kReframing;
     for (;;) {
-        if (auto g = desktop_->FindWindow(kTitle)) return *g;
+        if (auto g = desktop_->FindWindow(kWindowTitle)) return *g;
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window is gone");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

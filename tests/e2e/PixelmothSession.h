@@ -7,6 +7,7 @@
 
 #include "DesktopUser.h"
 #include "ExpectedWindow.h"
+#include "Patience.h"
 #include "Picture.h"
 #include "PrivateDesktop.h"
 #include "Process.h"
@@ -22,9 +23,6 @@ std::string ProgramPath(const std::string& built = PIXELMOTH_PROGRAM);
 // position it takes is in client coordinates of the picker's window.
 class PixelmothSession {
 public:
-    static constexpr const char* kTitle = "Pixelmoth";
-    static constexpr auto kPatience = std::chrono::seconds(8);
-
     explicit PixelmothSession(PrivateDesktop::Options options);
     ~PixelmothSession();
 

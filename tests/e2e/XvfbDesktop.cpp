@@ -5,8 +5,20 @@ namespace e2e {
 XvfbDesktop::XvfbDesktop(PrivateDesktop::Options options, std::string program)
     : options_(options), program_(std::move(program)), session_(options) {}
 
+core::Size XvfbDesktop::ScreenSize() const {
+    return options_.primaryDisplay.IsEmpty() ? options_.size : options_.primaryDisplay.GetSize();
+}
+
 Picture XvfbDesktop::ShowPicture(const Picture& picture) {
-    session_.Desktop().SetRootPicture(picture, session_.Scratch());
+    const core::Rect primary = options_.primaryDisplay;
+    if (primary.IsEmpty()) {
+        session_.Desktop().SetRootPicture(picture, session_.Scratch());
+        return picture;
+    }
+    Picture whole = PatternPicture(options_.size.width, options_.size.height, 3);
+    for (std::int32_t y = 0; y < picture.height; ++y)
+        for (std::int32_t x = 0; x < picture.width; ++x) whole.Set(primary.left + x, primary.top + y, picture.At(x, y));
+    session_.Desktop().SetRootPicture(whole, session_.Scratch());
     return picture;
 }
 

@@ -16,7 +16,9 @@ public:
     // `program` is what runs as the picker: this build's, or a launcher of another build.
     explicit XvfbDesktop(PrivateDesktop::Options options, std::string program = ProgramPath());
 
-    core::Size ScreenSize() const override { return options_.size; }
+    // The primary display, where there are two.
+    core::Size ScreenSize() const override;
+    // Where there are two displays, the other one shows another picture.
     Picture ShowPicture(const Picture& picture) override;
     void StartProgram() override;
     int CloseProgram() override { return session_.Close(); }
@@ -38,7 +40,7 @@ public:
 
 protected:
     // How long the program's window may take to show.
-    std::chrono::milliseconds startPatience_ = PixelmothSession::kPatience;
+    std::chrono::milliseconds startPatience_ = kPatience;
 
 private:
     PrivateDesktop::Options options_;

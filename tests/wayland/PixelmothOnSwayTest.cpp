@@ -73,48 +73,45 @@ INSTANTIATE_TEST_SUITE_P(Sway, PixelmothOnSway, ::testing::ValuesIn(SwayDesktops
 
 // With a second output at the layout's origin, announced after the first, the picker sizes
 // itself from that one and captures it alone, whichever output the compositor shows it on.
-TEST(PixelmothWithTwoOutputs, WorksOnTheOutputAtTheLayoutOrigin) {
-    SwayDesktop::Options options{.mode = {1024, 768}};
-    options.secondOutput = {800, 600};
-    WaylandSession session(options);
-    const Picture primary = PatternPicture(800, 600, 7);
-    session.Desktop().SetPicture(primary);
-    const ExpectedWindow expected(primary);
-    session.Start();
-    EXPECT_EQ(session.Window().client.GetSize(), window_layout::WindowSize({800, 600}));
-    EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
-    const core::Point pick{expected.PreviewWidth() - 2, 40 + expected.PreviewHeight() / 2};
-    session.Pick(pick);
-    EXPECT_EQ(session.Readout(), HexColor(expected.SnapshotPixel(window_layout::PickedSnapshotPoint(pick))));
-    EXPECT_EQ(session.Close(), 0);
+class PixelmothWithTwoOutputs : public PixelmothOnSway {};
+
+TEST_P(PixelmothWithTwoOutputs, WorksOnTheOutputAtTheLayoutOrigin) {
+    EXPECT_EQ(Session().Window().client.GetSize(), window_layout::WindowSize(Desktop().ScreenSize()));
+    ExpectPickShowsTheSnapshot({PW() - 2, 40 + PH() / 2});
 }
+
+INSTANTIATE_TEST_SUITE_P(TwoOutputs, PixelmothWithTwoOutputs,
+                         ::testing::Values(DesktopCase{"Second800x600At1024x768", [] {
+                             SwayDesktop::Options options{.mode = {1024, 768}};
+                             options.secondOutput = {800, 600};
+                             return std::make_unique<SwayPickerDesktop>(options);
+                         }}),
+                         DesktopCaseName);
 
 // A turned output hands the screen copy its buffer as the panel shows it physically: the picker
 // must still see, and pick from, the picture as the user sees it. Mode 1024 x 766 turned a
 // quarter is a 766 x 1024 screen, whose last column the preview never reads (766 mod 3 = 1), so
 // the parked pointer stays out of it.
-TEST(PixelmothOnATurnedOutput, PreviewAndPicksFollowThePictureAsTheUserSeesIt) {
-    SwayDesktop::Options options{.mode = {1024, 766}};
-    options.transform = "90";
-    WaylandSession session(options);
-    const core::Size screen = session.Desktop().ScreenSize();
+class PixelmothOnATurnedOutput : public PixelmothOnSway {};
+
+TEST_P(PixelmothOnATurnedOutput, PreviewAndPicksFollowThePictureAsTheUserSeesIt) {
+    const core::Size screen = Desktop().ScreenSize();
     ASSERT_EQ(screen, core::Size(766, 1024));
-    const Picture picture = PatternPicture(screen.width, screen.height, 5);
-    session.Desktop().SetPicture(picture, session.RestingArea());
-    const ExpectedWindow expected(session.AsShown(picture));
-    session.Start();
-    EXPECT_EQ(session.Window().client.GetSize(), window_layout::WindowSize(screen));
-    EXPECT_EQ(session.WaitForPictureArea(expected, {0, 0}), "");
-    const std::int32_t pw = expected.PreviewWidth();
-    const std::int32_t ph = expected.PreviewHeight();
-    for (const core::Point at : {core::Point{0, 40}, core::Point{pw - 1, 40}, core::Point{0, 40 + ph - 1},
-                                 core::Point{pw - 1, 40 + ph - 1}, core::Point{pw / 3, 40 + ph / 2}}) {
+    EXPECT_EQ(Session().Window().client.GetSize(), window_layout::WindowSize(screen));
+    for (const core::Point at : {core::Point{0, 40}, core::Point{PW() - 1, 40}, core::Point{0, 40 + PH() - 1},
+                                 core::Point{PW() - 1, 40 + PH() - 1}, core::Point{PW() / 3, 40 + PH() / 2}}) {
         SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
-        session.Pick(at);
-        EXPECT_EQ(session.Readout(), HexColor(expected.SnapshotPixel(window_layout::PickedSnapshotPoint(at))));
+        ExpectPickShowsTheSnapshot(at);
     }
-    EXPECT_EQ(session.Close(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(TurnedOutput, PixelmothOnATurnedOutput,
+                         ::testing::Values(DesktopCase{"Turned90At1024x766", [] {
+                             SwayDesktop::Options options{.mode = {1024, 766}};
+                             options.transform = "90";
+                             return std::make_unique<SwayPickerDesktop>(options);
+                         }}),
+                         DesktopCaseName);
 
 }  // namespace
 }  // namespace e2e

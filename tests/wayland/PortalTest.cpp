@@ -124,7 +124,7 @@ TEST(PixelmothThroughThePortal, SaysWhatItTriedWhenNothingWorks) {
     ASSERT_TRUE(session.CloseMessageBoxes(kMainWindow));
     EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(session.Desktop().FindWindows(WaylandSession::kTitle).size(), 1u) << "one box for one start";
+    EXPECT_EQ(session.Desktop().FindWindows(kWindowTitle).size(), 1u) << "one box for one start";
 
     // Its text is not read again: a second copy from a box through the filter's socket has broken
     // the program's connection here.
@@ -163,7 +163,7 @@ TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
     EXPECT_EQ(session.Window().client.GetSize(), kMainWindow);
     EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(session.Desktop().FindWindows(WaylandSession::kTitle).size(), 1u) << "one box for one start";
+    EXPECT_EQ(session.Desktop().FindWindows(kWindowTitle).size(), 1u) << "one box for one start";
     EXPECT_EQ(session.Close(), 0);
 }
 

@@ -2,6 +2,11 @@
 
 namespace e2e {
 
+core::Size SwayPickerDesktop::ScreenSize() const {
+    const core::Size second = session_.Desktop().GetOptions().secondOutput;
+    return second.width > 0 ? second : session_.Desktop().ScreenSize();
+}
+
 Picture SwayPickerDesktop::ShowPicture(const Picture& picture) {
     session_.Desktop().SetPicture(picture, session_.RestingArea());
     return session_.AsShown(picture);

@@ -15,7 +15,8 @@ class SwayPickerDesktop : public PickerDesktop {
 public:
     explicit SwayPickerDesktop(SwayDesktop::Options options) : session_(std::move(options)) {}
 
-    core::Size ScreenSize() const override { return session_.Desktop().ScreenSize(); }
+    // The output at the layout's origin: the second one, where there are two.
+    core::Size ScreenSize() const override;
     // The pointer rests in the screen's bottom-right corner, and the compositor draws it into the
     // program's capture too: the picture comes back with it.
     Picture ShowPicture(const Picture& picture) override;

@@ -35,7 +35,8 @@ core::Rect WaylandSession::RestingArea() const {
 
 Picture WaylandSession::AsShown(Picture picture) const {
     const Picture shot = desktop_->Screenshot();
-    const core::Rect resting = RestingArea();
+    // Where there are two outputs the pointer rests on the other one.
+    const core::Rect resting = RestingArea().Intersected(core::Rect::FromSize({picture.width, picture.height}));
     for (std::int32_t y = resting.top; y < resting.bottom; ++y)
         for (std::int32_t x = resting.left; x < resting.right; ++x) picture.Set(x, y, shot.At(x, y));
     return picture;
@@ -47,7 +48,7 @@ void WaylandSession::Start(const Environment& extra) {
     program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
-        if (!desktop_->FindWindows(kTitle).empty()) return;
+        if (!desktop_->FindWindows(kWindowTitle).empty()) return;
         if (program_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("the program ended at start-up");
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window did not appear");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -68,7 +69,7 @@ SwayDesktop::WindowPlace WaylandSession::Window() const {
     // A refresh hides the window for a moment.
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
-        const auto windows = desktop_->FindWindows(kTitle);
+        const auto windows = desktop_->FindWindows(kWindowTitle);
         if (!windows.empty()) return windows.front();
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window is gone");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -77,7 +78,7 @@ SwayDesktop::WindowPlace WaylandSession::Window() const {
 
 std::vector<SwayDesktop::WindowPlace> WaylandSession::MessageBoxes(core::Size mainWindow) const {
     std::vector<SwayDesktop::WindowPlace> found;
-    for (const auto& window : desktop_->FindWindows(kTitle))
+    for (const auto& window : desktop_->FindWindows(kWindowTitle))
         if (window.client.GetSize() != mainWindow) found.push_back(window);
     return found;
 }
@@ -94,7 +95,7 @@ bool WaylandSession::CloseMessageBoxes(core::Size mainWindow) {
     for (const auto& box : MessageBoxes(mainWindow)) desktop_->Command({"[con_id=" + std::to_string(box.id) + "]", "kill"});
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
-        const auto windows = desktop_->FindWindows(kTitle);
+        const auto windows = desktop_->FindWindows(kWindowTitle);
         if (windows.size() == 1 && windows.front().client.GetSize() == mainWindow) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -148,31 +149,37 @@ void WaylandSession::Keys(const std::vector<std::string>& keys) {
     if (RunCommand(command, desktop_->ClientEnvironment()).exitCode != 0) throw std::runtime_error("wtype failed");
 }
 
-void WaylandSession::FillClipboard(const std::string& text) {
-    // wl-copy stays behind to serve the clipboard until someone else takes it.
-    Process fill({"wl-copy", text}, desktop_->ClientEnvironment(), Process::Output::Discard);
-    if (fill.WaitFor(std::chrono::seconds(10)) != 0) throw std::runtime_error("wl-copy could not take the clipboard");
-    // Its helper takes the clipboard in its own time; a copy made before that would be lost.
+void WaylandSession::FillClipboard(const std::string& text, const std::string& selection) {
+    std::vector<std::string> command{"wl-copy"};
+    if (selection == "primary") command.push_back("--primary");
+    command.push_back(text);
+    // wl-copy stays behind to serve the selection until someone else takes it.
+    Process fill(command, desktop_->ClientEnvironment(), Process::Output::Discard);
+    if (fill.WaitFor(std::chrono::seconds(10)) != 0) throw std::runtime_error("wl-copy could not take the " + selection);
+    // Its helper takes the selection in its own time; a copy made before that would be lost.
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (Clipboard() != text) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("wl-copy did not take the clipboard");
+    while (Clipboard(selection) != text) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("wl-copy did not take the " + selection);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
-std::string WaylandSession::Clipboard() const {
-    return RunCommand({"wl-paste", "-n"}, desktop_->ClientEnvironment(), std::chrono::seconds(5)).output;
+std::string WaylandSession::Clipboard(const std::string& selection) const {
+    std::vector<std::string> command{"wl-paste", "-n"};
+    if (selection == "primary") command.push_back("--primary");
+    return RunCommand(command, desktop_->ClientEnvironment(), std::chrono::seconds(5)).output;
 }
 
-std::string WaylandSession::CopyWithKeys(const std::function<void()>& beforeKeys) {
+std::string WaylandSession::CopyWithKeys() {
     const std::string placeholder = "(nothing copied)";
     FillClipboard(placeholder);
     // Twice the usual patience: under load each round of keys and reading takes a while.
     const auto deadline = std::chrono::steady_clock::now() + 2 * kPatience;
     for (;;) {
-        // Right after a click into the box, sway 1.7 and Qt 6.4 now and then lose the copy (about
-        // one time in five here); like a user who finds nothing pasted, the keys are pressed again.
-        if (beforeKeys) beforeKeys();
+        // The one retry left in these tests, for the cases that are about the keys themselves
+        // (the keyboard focus, a message box's copy key): between wtype's fresh virtual keyboard,
+        // sway 1.7 and Qt 6.4 about one copy in five gets lost, with no event a test could wait
+        // for; like a user who finds nothing pasted, the keys are pressed again.
         Keys({"-M", "ctrl", "a", "c", "-m", "ctrl"});
         const auto retry = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < retry) {
@@ -185,11 +192,27 @@ std::string WaylandSession::CopyWithKeys(const std::function<void()>& beforeKeys
 }
 
 std::string WaylandSession::Readout() {
-    // A lost copy can stay lost for every later key press until the box is clicked again.
-    return CopyWithKeys([this] {
-        Click(kEditCentre);
-        ParkPointer();
-    });
+    // Not with the copy keys: between wtype's keyboard, sway 1.7 and Qt 6.4 about one copy in
+    // five got lost, and stayed lost until the box was clicked again. The pointer's presses are
+    // answered by the compositor one by one, and the selection they make reaches the primary
+    // selection every time.
+    const std::string placeholder = "(nothing selected)";
+    FillClipboard(placeholder, "primary");
+    // The pointer selects the box's text from its left end to its right, as a hand does; the
+    // program makes the selection the primary selection.
+    MoveTo({kEditBox.left + 2, kEditCentre.y});
+    Press();
+    MoveTo({kEditCentre.x, kEditCentre.y});
+    MoveTo({kEditBox.right - 2, kEditCentre.y});
+    Release();
+    ParkPointer();
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        const std::string text = Clipboard("primary");
+        if (text != placeholder && !text.empty()) return text;
+        if (std::chrono::steady_clock::now() > deadline) return "(the primary selection kept " + text + ")";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::string WaylandSession::WaitForScreen(

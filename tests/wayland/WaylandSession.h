@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ExpectedWindow.h"
+#include "Patience.h"
 #include "Picture.h"
 #include "PointerDevice.h"
 #include "Process.h"
@@ -20,9 +21,6 @@ namespace e2e {
 // in client coordinates of the picker's window unless said otherwise.
 class WaylandSession {
 public:
-    static constexpr const char* kTitle = "Pixelmoth";
-    static constexpr auto kPatience = std::chrono::seconds(10);
-
     explicit WaylandSession(SwayDesktop::Options options);
     ~WaylandSession();
 
@@ -73,12 +71,12 @@ public:
     // A key with modifiers, as wtype takes them: {"-M", "ctrl", "a", "-m", "ctrl"}.
     void Keys(const std::vector<std::string>& keys);
 
-    void FillClipboard(const std::string& text);
-    std::string Clipboard() const;
-    // Selects all of the focused control's text and copies it with the keyboard; `beforeKeys`
-    // runs before each attempt.
-    std::string CopyWithKeys(const std::function<void()>& beforeKeys = {});
-    // Clicks into the edit box, then copies its text.
+    // "clipboard" or "primary".
+    void FillClipboard(const std::string& text, const std::string& selection = "clipboard");
+    std::string Clipboard(const std::string& selection = "clipboard") const;
+    // Selects all of the focused control's text and copies it with the keyboard (wtype).
+    std::string CopyWithKeys();
+    // The edit box's text as the pointer selects it, read from the primary selection.
     std::string Readout();
 
     // Takes screenshots until `check` returns an empty string; the last complaint otherwise.
