@@ -18,12 +18,6 @@ namespace {
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr const char* kSocket = "wayland-kwin";
 
-std::string MakeRuntimeDirectory() {
-    std::string path = (std::filesystem::temp_directory_path() / "pixelmoth-kwin-XXXXXX").string();
-    if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("cannot make a runtime directory");
-    return path;
-}
-
 void WriteFile(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -49,7 +43,7 @@ void WaitFor(const Ready& ready, Process* process, const std::string& what) {
 
 }  // namespace
 
-KWinDesktop::KWinDesktop(Options options) : options_(options), runtime_(MakeRuntimeDirectory()) {
+KWinDesktop::KWinDesktop(Options options) : options_(options) {
     chmod(runtime_.c_str(), 0700);
     home_ = runtime_ + "/home";
     std::filesystem::create_directories(home_);
@@ -106,8 +100,6 @@ KWinDesktop::~KWinDesktop() {
     pictureWindow_.reset();
     compositor_.reset();
     bus_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime_, ignored);
 }
 
 void KWinDesktop::StartBus() {

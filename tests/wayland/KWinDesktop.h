@@ -7,6 +7,7 @@
 #include "Picture.h"
 #include "PointerDevice.h"
 #include "Process.h"
+#include "StandInOpener.h"
 #include "core/Geometry.h"
 
 namespace e2e {
@@ -59,7 +60,9 @@ private:
     void WaitUntilScreenshotsWork();
 
     Options options_;
-    std::string runtime_;
+    // Removed with everything in it however the desktop ends, a failed start included.
+    ScratchDirectory runtimeDirectory_{"pixelmoth-kwin"};
+    std::string runtime_ = runtimeDirectory_.Path();
     std::string home_;
     std::string busAddress_;
     std::string xwaylandDisplay_;
