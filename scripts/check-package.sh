@@ -62,6 +62,8 @@ printf '%s\n' "${owned[@]}"
 
 step "desktop-file-validate $root/usr/share/applications/$app_id.desktop"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
+# KWin grants its screenshot interface by the entry's Exec line, the installed program's full path.
+grep -qx 'Exec=/usr/bin/pixelmoth' "$root/usr/share/applications/$app_id.desktop" || fail "the entry's Exec is not /usr/bin/pixelmoth"
 echo "valid"
 
 step "appstreamcli validate --no-net $root/usr/share/metainfo/$app_id.metainfo.xml"

@@ -20,6 +20,11 @@ PointerDevice::PointerDevice(const Environment& environment, core::Size screen)
     if (tool_.ReadLine(kAnswerTimeout) != "ready") throw std::runtime_error("the virtual pointer did not start");
 }
 
+PointerDevice::PointerDevice(const Environment& environment, std::vector<std::string> toolCommand)
+    : tool_(toolCommand, environment, Process::Output::Pipes), halfPixels_(false) {
+    if (tool_.ReadLine(kAnswerTimeout) != "ready") throw std::runtime_error(toolCommand.front() + " did not start");
+}
+
 PointerDevice::~PointerDevice() {
     // The tool ends at the end of its input.
     tool_.CloseInput();
@@ -35,7 +40,14 @@ void PointerDevice::Send(const std::string& line) {
 
 // The pointer stays on the output, as a real one does.
 void PointerDevice::MoveTo(core::Point screen) {
-    Send("move " + std::to_string(2 * std::max(screen.x, 0) + 1) + " " + std::to_string(2 * std::max(screen.y, 0) + 1));
+    const std::int32_t x = std::max(screen.x, 0), y = std::max(screen.y, 0);
+    if (halfPixels_) Send("move " + std::to_string(2 * x + 1) + " " + std::to_string(2 * y + 1));
+    else Send("move " + std::to_string(x) + " " + std::to_string(y));
+}
+void PointerDevice::Keys(const std::vector<int>& codes) {
+    std::string line = "key";
+    for (const int code : codes) line += " " + std::to_string(code);
+    Send(line);
 }
 void PointerDevice::Press(int button) { Send("press " + std::to_string(button)); }
 void PointerDevice::Release(int button) { Send("release " + std::to_string(button)); }

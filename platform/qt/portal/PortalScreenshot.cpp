@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/base/TPersistent.h"
+#include "platform/qt/common/DesktopPicture.h"
 #include "platform/qt/common/PrimaryScreen.h"
 
 namespace qtdesktop::wayland {
@@ -52,13 +53,12 @@ core::Rect PrimaryInPicture(QSize picture, Desktop desktop) {
     const QScreen* primary = PrimaryScreen(desktop);
     QRect layout;
     for (const QScreen* screen : QGuiApplication::screens()) layout |= screen->geometry();
-    const core::Size size = PrimaryScreenRect(desktop).GetSize();
     if (primary == nullptr || layout.isEmpty()) return core::Rect::FromSize({picture.width(), picture.height()});
     const double scale = static_cast<double>(picture.width()) / layout.width();
-    const QPoint offset = primary->geometry().topLeft() - layout.topLeft();
-    return core::Rect::FromPointSize({static_cast<std::int32_t>(std::lround(offset.x() * scale)),
-                                      static_cast<std::int32_t>(std::lround(offset.y() * scale))},
-                                     size);
+    const QRect area = primary->geometry().translated(-layout.topLeft());
+    auto device = [scale](int coordinate) { return static_cast<std::int32_t>(std::lround(coordinate * scale)); };
+    return core::Rect::FromLTRB(device(area.left()), device(area.top()), device(area.left() + area.width()),
+                                device(area.top() + area.height()));
 }
 
 }  // namespace
@@ -126,7 +126,11 @@ void PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
         throw Unavailable("it did not answer within " + std::to_string(kAnswerTimeout.count()) + " seconds");
     }
     if (answer.response == kCancelled)
-        throw Exception(std::string("The screenshot was cancelled, so Pixelmoth could not read the screen.") + kWhatToAllow);
+        // Desktops also cancel where nobody was asked: KDE's portal does when it cannot save its
+        // picture in the Pictures folder.
+        throw Exception("The desktop cancelled the screenshot, so Pixelmoth could not read the screen. If you were not "
+                        "asked, the desktop gave up by itself: KDE's screenshot portal, for one, does so when your "
+                        "Pictures folder is missing. Check that folder, then press \"actualize\".");
     if (answer.response != kSuccess)
         throw Exception(std::string("The desktop refused Pixelmoth's request for a screenshot.") + kWhatToAllow);
 
@@ -138,15 +142,8 @@ void PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
     QFile::remove(file);
     if (picture.isNull()) throw Unavailable("its picture " + file.toStdString() + " could not be read");
 
-    const core::Rect primary = PrimaryInPicture(picture.size(), desktop);
-    const core::Rect source = primary.Intersected(core::Rect::FromSize({picture.width(), picture.height()}));
-    const std::int32_t width = std::min(destination.Width(), source.right - primary.left);
-    const std::int32_t height = std::min(destination.Height(), source.bottom - primary.top);
-    if (source.IsEmpty() || source.TopLeft() != primary.TopLeft() || width <= 0 || height <= 0)
+    if (!CopyPrimaryOutput(picture, PrimaryInPicture(picture.size(), desktop), destination, desktop))
         throw Unavailable("its picture does not hold the primary output");
-    for (std::int32_t y = 0; y < height; ++y)
-        std::memcpy(destination.Row(y), picture.constScanLine(primary.top + y) + primary.left * sizeof(std::uint32_t),
-                    static_cast<std::size_t>(width) * sizeof(std::uint32_t));
 }
 
 }  // namespace qtdesktop::wayland

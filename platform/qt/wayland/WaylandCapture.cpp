@@ -1,8 +1,11 @@
 #include "platform/qt/wayland/WaylandCapture.h"
 
 #include <QByteArray>
+#include <QImage>
 
 #include "platform/base/TPersistent.h"
+#include "platform/qt/common/DesktopPicture.h"
+#include "platform/qt/portal/KWinScreenShot.h"
 #include "platform/qt/portal/PortalScreenshot.h"
 #include "platform/qt/wayland/WaylandScreenCopy.h"
 
@@ -28,8 +31,19 @@ void WaylandCapture::Capture(core::ImageView destination) {
         screenCopy_->Capture(destination);
         return;
     }
-    // Asked anew at every capture: a portal started after the program, or a permission given
-    // since, is found on the next "actualize". A refusal is the user's answer and says so itself.
+    // Both asked anew at every capture: a desktop entry installed, a portal started or a
+    // permission given since is found on the next "actualize". KWin's own interface comes first
+    // where it grants it: no pointer in the picture, no file, no question.
+    std::string kwinProblem;
+    try {
+        const QImage picture = KWinScreenShot::Capture(desktop_);
+        if (CopyPrimaryOutput(picture, core::Rect::FromSize({picture.width(), picture.height()}), destination, desktop_))
+            return;
+        kwinProblem = "its picture was empty";
+    } catch (const KWinScreenShot::Unavailable& e) {
+        kwinProblem = e.what();
+    }
+    // A refusal is the user's answer and says so itself.
     std::string portalProblem;
     try {
         PortalScreenshot::Capture(destination, desktop_);
@@ -41,8 +55,8 @@ void WaylandCapture::Capture(core::ImageView destination) {
     if (desktop_ == Desktop::XWayland)
         message += " It runs through XWayland here, where the screen reads as black; start it as a Wayland program "
                    "(with WAYLAND_DISPLAY set and QT_QPA_PLATFORM unset or \"wayland\").";
-    message += " Tried: the wlroots screen copy: " + screenCopyProblem_ + "; the desktop portal's screenshot: " +
-               portalProblem + ".";
+    message += " Tried: the wlroots screen copy: " + screenCopyProblem_ + "; KWin's screenshot interface: " + kwinProblem +
+               "; the desktop portal's screenshot: " + portalProblem + ".";
     throw Exception(message);
 }
 

@@ -11,8 +11,9 @@ namespace qtdesktop::wayland {
 class WaylandScreenCopy;
 
 // Screen capture on a Wayland desktop, where the X11 ways read black or nothing: the wlroots
-// screen copy where the compositor offers it, otherwise the desktop portal's screenshot, and
-// where neither works a clear error that says what was tried. Used on Qt's wayland platform and by X11 programs under XWayland.
+// screen copy where the compositor offers it, otherwise KWin's screenshot interface where KWin
+// grants it, otherwise the desktop portal's screenshot, and where none works a clear error that
+// says what was tried. Used on Qt's wayland platform and by X11 programs under XWayland.
 class WaylandCapture {
 public:
     // `desktop` is Wayland, or XWayland for an X11 program in a Wayland session.

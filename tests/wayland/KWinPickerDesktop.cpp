@@ -1,0 +1,188 @@
+#include "KWinPickerDesktop.h"
+
+#include <linux/input-event-codes.h>
+#include <signal.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "PickerControls.h"
+#include "ui/WindowLayout.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(10);
+constexpr std::uint32_t kWindowColour = 0xF0F0F0;
+
+template <typename Ready>
+void WaitUntil(const Ready& ready, const std::string& what) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(what);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+}  // namespace
+
+KWinPickerDesktop::KWinPickerDesktop(KWinDesktop::Options options) : options_(options), desktop_(options) {
+    WriteStandInOpener(scratch_.Path());
+    Settle();
+}
+
+KWinPickerDesktop::~KWinPickerDesktop() {
+    if (program_) program_->Stop();
+}
+
+core::Size KWinPickerDesktop::ScreenSize() const {
+    const core::Size device = desktop_.ScreenSize();
+    return {device.width / Factor(), device.height / Factor()};
+}
+
+Picture KWinPickerDesktop::ShowPicture(const Picture& picture) {
+    // Through XWayland on a scaled output each X pixel covers Factor() x Factor() device pixels.
+    const int factor = Factor();
+    Picture device(picture.width * factor, picture.height * factor);
+    for (std::int32_t y = 0; y < device.height; ++y)
+        for (std::int32_t x = 0; x < device.width; ++x) device.Set(x, y, picture.At(x / factor, y / factor));
+    desktop_.SetPicture(device);
+    return picture;
+}
+
+Environment KWinPickerDesktop::ProgramEnvironment() const {
+    Environment environment = WithStandInOpener(desktop_.ClientEnvironment(), scratch_.Path());
+    if (options_.xwayland) {
+        environment["QT_QPA_PLATFORM"] = "xcb";
+        environment["WAYLAND_DISPLAY"] = "";
+    } else {
+        environment["DISPLAY"] = "";
+    }
+    return environment;
+}
+
+void KWinPickerDesktop::StartProgram() {
+    program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, ProgramEnvironment());
+    if (options_.xwayland) {
+        WaitUntil([this] { return !ClientRect().IsEmpty(); }, "the X11 window did not appear");
+        return;
+    }
+    WaitUntil([&] {
+        const auto found = FindWaylandWindow();
+        if (found) origin_ = *found;
+        return found.has_value();
+    }, "the window did not appear");
+}
+
+std::optional<core::Point> KWinPickerDesktop::FindWaylandWindow() const {
+    const core::Size window = window_layout::WindowSize(ScreenSize());
+    const Picture shot = desktop_.Screenshot();
+    for (std::int32_t y = 0; y < shot.height; ++y) {
+        std::int32_t run = 0;
+        for (std::int32_t x = 0; x < shot.width; ++x) {
+            run = shot.At(x, y) == kWindowColour ? run + 1 : 0;
+            if (run == window.width) return core::Point{x + 1 - window.width, y};
+        }
+    }
+    return std::nullopt;
+}
+
+int KWinPickerDesktop::CloseProgram() {
+    if (!program_) return -1;
+    // The program closes its main window on SIGTERM as its close box does.
+    program_->Signal(SIGTERM);
+    return program_->WaitFor(kPatience).value_or(-1);
+}
+
+core::Rect KWinPickerDesktop::ClientRect() {
+    if (!options_.xwayland) return core::Rect::FromPointSize(origin_, window_layout::WindowSize(ScreenSize()));
+    const CommandResult found = RunCommand(
+        {"sh", "-c", "xdotool search --onlyvisible --name '^Pixelmoth$' getwindowgeometry --shell | head -n 5"},
+        desktop_.ClientEnvironment());
+    auto value = [&](const std::string& name) -> std::optional<std::int32_t> {
+        const auto at = found.output.find(name + "=");
+        if (at == std::string::npos) return std::nullopt;
+        return std::stoi(found.output.substr(at + name.size() + 1));
+    };
+    const auto id = found.output.find("WINDOW=");
+    const auto x = value("X"), y = value("Y"), width = value("WIDTH"), height = value("HEIGHT");
+    if (found.exitCode != 0 || id == std::string::npos || !x || !y || !width || !height) return {};
+    windowId_ = found.output.substr(id + 7, found.output.find('\n', id) - id - 7);
+    origin_ = {*x, *y};
+    return core::Rect::FromPointSize(origin_, {*width, *height});
+}
+
+void KWinPickerDesktop::MoveTo(core::Point screen) {
+    desktop_.Input().MoveTo({screen.x * Factor(), screen.y * Factor()});
+}
+
+void KWinPickerDesktop::Settle() {
+    const core::Size device = desktop_.ScreenSize();
+    desktop_.Input().MoveTo({device.width - options_.scale, device.height - options_.scale});
+}
+
+std::string KWinPickerDesktop::Clipboard() const {
+    const std::vector<std::string> command =
+        options_.xwayland ? std::vector<std::string>{"xclip", "-o", "-selection", "clipboard"}
+                          : std::vector<std::string>{"wl-paste", "-n"};
+    return RunCommand(command, desktop_.ClientEnvironment(), std::chrono::seconds(5)).output;
+}
+
+std::string KWinPickerDesktop::CopyFocusedText() {
+    // Emptied first, so that what is read is this copy's.
+    const std::vector<std::string> clear = options_.xwayland
+                                               ? std::vector<std::string>{"sh", "-c", "printf '' | xclip -selection clipboard"}
+                                               : std::vector<std::string>{"wl-copy", "--clear"};
+    RunCommand(clear, desktop_.ClientEnvironment());
+    desktop_.Input().Keys({KEY_LEFTCTRL, KEY_A});
+    desktop_.Input().Keys({KEY_LEFTCTRL, KEY_C});
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while ((text = Clipboard()).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return text.empty() ? "(nothing copied)" : text;
+}
+
+std::string KWinPickerDesktop::CopyReadout() {
+    const core::Rect client = ClientRect();
+    MoveTo({client.left + kEditCentre.x, client.top + kEditCentre.y});
+    Press(1);
+    Release(1);
+    Settle();
+    return CopyFocusedText();
+}
+
+Picture KWinPickerDesktop::Screenshot() {
+    Picture shot = desktop_.Screenshot();
+    const int factor = Factor();
+    if (factor == 1) return shot;
+    Picture screen(shot.width / factor, shot.height / factor);
+    for (std::int32_t y = 0; y < screen.height; ++y)
+        for (std::int32_t x = 0; x < screen.width; ++x) screen.Set(x, y, shot.At(x * factor, y * factor));
+    const core::Rect window = ClientRect();
+    if (window.IsEmpty()) return screen;
+    const CommandResult own = RunCommand({"sh", "-c", "import -window " + windowId_ + " ppm:- 2>/dev/null"},
+                                         desktop_.ClientEnvironment());
+    if (own.exitCode != 0) return screen;
+    const Picture pixels = Picture::FromPpm(own.output);
+    for (std::int32_t y = 0; y < pixels.height; ++y)
+        for (std::int32_t x = 0; x < pixels.width; ++x) {
+            const core::Point at{origin_.x + x, origin_.y + y};
+            if (at.x >= 0 && at.y >= 0 && at.x < screen.width && at.y < screen.height) screen.Set(at.x, at.y, pixels.At(x, y));
+        }
+    return screen;
+}
+
+std::vector<DesktopCase> KWinDesktops() {
+    auto kwin = [](int scale, bool xwayland) {
+        return [=] {
+            return std::make_unique<KWinPickerDesktop>(
+                KWinDesktop::Options{.mode = {1024 * scale, 768 * scale}, .scale = scale, .xwayland = xwayland, .centred = true});
+        };
+    };
+    return {{"Scale1", kwin(1, false)}};
+}
+
+}  // namespace e2e

@@ -1,0 +1,69 @@
+#pragma once
+
+// The picker's desktop on a private headless KWin (KWinDesktop.h): the program granted KWin's
+// screenshot interface by its desktop entry, the pointer and keys through KWin's fake input, the
+// readout through the clipboard (wl-paste, or xclip for the program through XWayland), the screen
+// through KWin's own screenshots, without the pointer. Positions are the program's pixels: device
+// pixels on Wayland, the X screen's pixels through XWayland.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KWinDesktop.h"
+#include "PickerDesktop.h"
+#include "Process.h"
+#include "StandInOpener.h"
+
+namespace e2e {
+
+class KWinPickerDesktop : public PickerDesktop {
+public:
+    explicit KWinPickerDesktop(KWinDesktop::Options options);
+    ~KWinPickerDesktop() override;
+
+    core::Size ScreenSize() const override;
+    // KWin leaves the pointer out of every picture, the program's included: the picture comes
+    // back as it is.
+    Picture ShowPicture(const Picture& picture) override;
+    void StartProgram() override;
+    // Alt+F4, KWin's way of closing the active window as its close box does.
+    int CloseProgram() override;
+    core::Rect ClientRect() override;
+    void MoveTo(core::Point screen) override;
+    void Press(int button) override { desktop_.Input().Press(button); }
+    void Release(int button) override { desktop_.Input().Release(button); }
+    // The pointer to the screen's bottom-right corner, out of the window.
+    void Settle() override;
+    std::string CopyReadout() override;
+    std::string CopyFocusedText() override;
+    // The screen in the program's pixels. Through XWayland on a scaled output KWin shows X11
+    // windows enlarged and smoothed: there the X window's own pixels stand where it lies.
+    Picture Screenshot() override;
+    std::string OpenerRecord() const override { return e2e::OpenerRecord(scratch_.Path()); }
+
+private:
+    int Factor() const { return options_.xwayland ? options_.scale : 1; }
+    Environment ProgramEnvironment() const;
+    std::string Clipboard() const;
+    // Where KWin put the Wayland window: the top-left of the one run of the window's colour as
+    // wide as the window, its top band, on a screen whose picture has no such run.
+    std::optional<core::Point> FindWaylandWindow() const;
+
+    KWinDesktop::Options options_;
+    KWinDesktop desktop_;
+    ScratchDirectory scratch_{"pixelmoth-kwin-program-"};
+    std::unique_ptr<Process> program_;
+    std::string windowId_;
+    // Where the window's client area lies, once found.
+    core::Point origin_;
+};
+
+// Wayland at scale 1. Scale 2 and XWayland run in PixelmothOnKWinTest.cpp instead: at scale 2
+// KWin puts the pointer on whole logical pixels, so only even device pixels can be picked; and
+// through XWayland the fake input's presses and keys reached the X11 window only now and then in
+// these cases (the readout copied nothing), which the picks of that file, without keys, do not show.
+std::vector<DesktopCase> KWinDesktops();
+
+}  // namespace e2e
