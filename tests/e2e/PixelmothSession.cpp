@@ -28,16 +28,11 @@ PixelmothSession::~PixelmothSession() {
 void PixelmothSession::Start(std::chrono::milliseconds patience, const std::string& program) {
     const Environment environment = WithStandInOpener(desktop_->ProgramEnvironment(), scratch_.Path());
     program_ = std::make_unique<Process>(std::vector<std::string>{program}, environment);
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    for (;;) {
-        if (auto g = desktop_->FindWindow(kWindowTitle); g && g->viewable) {
-            window_ = g->id;
-            return;
-        }
-        if (program_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("the program ended at start-up");
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window did not appear");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitForStartedWindow(*program_, [this] {
+        const auto g = desktop_->FindWindow(kWindowTitle);
+        if (g && g->viewable) window_ = g->id;
+        return g && g->viewable;
+    }, patience);
 }
 
 int PixelmothSession::Close() {
