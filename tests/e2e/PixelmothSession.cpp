@@ -51,16 +51,11 @@ void PixelmothSession::Launch(const Environment& variables, const std::string& p
 void PixelmothSession::Start(const Environment& variables, std::chrono::milliseconds patience,
                              const std::string& program) {
     Launch(variables, program);
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    for (;;) {
-        if (auto g = desktop_->FindWindow(kWindowTitle); g && g->viewable) {
-            window_ = g->id;
-            return;
-        }
-        if (program_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("the program ended at start-up");
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window did not appear");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitForStartedWindow(*program_, [this] {
+        const auto g = desktop_->FindWindow(kWindowTitle);
+        if (g && g->viewable) window_ = g->id;
+        return g && g->viewable;
+    }, patience);
 }
 
 int PixelmothSession::Close() {

@@ -176,6 +176,15 @@ void Process::Stop() {
     WaitFor(std::chrono::seconds(5));
 }
 
+void WaitForStartedWindow(Process& program, const std::function<bool()>& shown, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!shown()) {
+        if (program.WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("the program ended at start-up");
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window did not appear");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 CommandResult RunCommand(const std::vector<std::string>& arguments, const Environment& environment,
                          std::chrono::milliseconds timeout) {
     int ends[2];

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,10 @@ private:
     int input_ = -1;
     int output_ = -1;
 };
+
+// Waits until `shown` says the program's window is there; throws when `program` ends first or
+// the window does not come within `patience`.
+void WaitForStartedWindow(Process& program, const std::function<bool()>& shown, std::chrono::milliseconds patience);
 
 struct CommandResult {
     int exitCode = -1;  // -1 when it did not finish in time and was killed

@@ -46,13 +46,7 @@ void WaylandSession::Start(const Environment& extra) {
     Environment environment = WithStandInOpener(desktop_->ClientEnvironment(), scratch_.Path());
     for (const auto& [name, value] : extra) environment[name] = value;
     program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    for (;;) {
-        if (!desktop_->FindWindows(kWindowTitle).empty()) return;
-        if (program_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("the program ended at start-up");
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the window did not appear");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitForStartedWindow(*program_, [this] { return !desktop_->FindWindows(kWindowTitle).empty(); }, kPatience);
 }
 
 int WaylandSession::Close() {
