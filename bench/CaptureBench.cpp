@@ -23,8 +23,8 @@
 #include "platform/graphics/TCanvas.h"
 #include "platform/os/WinApi.h"
 #include "platform/qt/QtDesktop.h"
-#include "platform/qt/ScreenCapture.h"
-#include "platform/qt/X11Connection.h"
+#include "platform/qt/x11/ScreenCapture.h"
+#include "platform/qt/x11/X11Connection.h"
 
 namespace {
 

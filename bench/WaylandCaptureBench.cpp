@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/ImageView.h"
-#include "platform/qt/wayland/PortalScreenshot.h"
+#include "platform/qt/portal/PortalScreenshot.h"
 #include "platform/qt/wayland/WaylandScreenCopy.h"
 
 namespace {

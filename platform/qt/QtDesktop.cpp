@@ -19,18 +19,18 @@
 #include <string>
 #include <thread>
 
-#include "platform/qt/CaptureSegment.h"
-#include "platform/qt/CompositorRepaint.h"
-#include "platform/qt/DisplayCheck.h"
-#include "platform/qt/FormWidget.h"
-#include "platform/qt/NativeControls.h"
-#include "platform/qt/PrimaryScreen.h"
-#include "platform/qt/ScreenCapture.h"
-#include "platform/qt/TerminationSignals.h"
 #include "platform/qt/TopLevelWindow.h"
-#include "platform/qt/WindowFrames.h"
-#include "platform/qt/X11Connection.h"
+#include "platform/qt/common/FormWidget.h"
+#include "platform/qt/common/NativeControls.h"
+#include "platform/qt/common/PrimaryScreen.h"
+#include "platform/qt/common/TerminationSignals.h"
 #include "platform/qt/wayland/WaylandCapture.h"
+#include "platform/qt/x11/CaptureSegment.h"
+#include "platform/qt/x11/CompositorRepaint.h"
+#include "platform/qt/x11/DisplayCheck.h"
+#include "platform/qt/x11/ScreenCapture.h"
+#include "platform/qt/x11/WindowFrames.h"
+#include "platform/qt/x11/X11Connection.h"
 
 namespace qtdesktop {
 

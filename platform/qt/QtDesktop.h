@@ -20,7 +20,7 @@ public:
     // Builds the toolkit's application object, one per process. Before that it turns the
     // toolkit's high-DPI scaling off, so one window pixel is one screen pixel, and chooses the
     // wayland platform in a Wayland session and xcb otherwise, unless the environment names one.
-    // Throws DisplayUnavailable (platform/qt/DisplayCheck.h) when an X display cannot be opened or
+    // Throws DisplayUnavailable (platform/qt/x11/DisplayCheck.h) when an X display cannot be opened or
     // cannot show the picker.
     explicit QtDesktop(CaptureMethod capture = CaptureMethod::Fastest);
     ~QtDesktop() override;
@@ -33,7 +33,7 @@ public:
     core::Size PrimaryScreenSize() override;
     void CaptureScreen(core::ImageView destination) override;
     // On X11 with shared memory: a screen-sized segment, warmed up on a thread of its own
-    // (platform/qt/CaptureSegment.h). Elsewhere none.
+    // (platform/qt/x11/CaptureSegment.h). Elsewhere none.
     void RequestCaptureMemory(platform::CaptureMemoryReady ready) override;
 
     platform::WindowId CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) override;

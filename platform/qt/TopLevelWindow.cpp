@@ -11,10 +11,10 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/qt/FormWidget.h"
-#include "platform/qt/PrimaryScreen.h"
-#include "platform/qt/WindowFrames.h"
+#include "platform/qt/common/FormWidget.h"
+#include "platform/qt/common/PrimaryScreen.h"
 #include "platform/qt/wayland/ToolkitRoundTrip.h"
+#include "platform/qt/x11/WindowFrames.h"
 
 namespace qtdesktop {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/PixelLayout.h"
+#include "platform/qt/common/PixelLayout.h"
 
 #include <gtest/gtest.h>
 

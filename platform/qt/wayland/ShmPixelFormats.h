@@ -7,7 +7,7 @@
 #include "core/Geometry.h"
 #include "core/ImageView.h"
 
-#include "platform/qt/PixelLayout.h"
+#include "platform/qt/common/PixelLayout.h"
 #include "platform/qt/wayland/OutputTransform.h"
 
 namespace qtdesktop::wayland {

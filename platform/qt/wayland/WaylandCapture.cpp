@@ -4,7 +4,7 @@
 #include <QScreen>
 
 #include "platform/base/TPersistent.h"
-#include "platform/qt/wayland/PortalScreenshot.h"
+#include "platform/qt/portal/PortalScreenshot.h"
 #include "platform/qt/wayland/WaylandScreenCopy.h"
 
 namespace qtdesktop::wayland {

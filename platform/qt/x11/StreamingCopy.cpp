@@ -1,4 +1,4 @@
-#include "platform/qt/StreamingCopy.h"
+#include "platform/qt/x11/StreamingCopy.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 
 #include "core/Geometry.h"
 #include "core/ImageView.h"
-#include "platform/qt/PixelLayout.h"
+#include "platform/qt/common/PixelLayout.h"
 
 namespace qtdesktop {
 
@@ -19,7 +19,7 @@ class X11Connection;
 // than the server's own work. A fresh screen-sized segment costs a page fault per 4 KiB page on
 // first use, in the server and again in the program, so the start-up's capture comes this way;
 // once a screen-sized segment has been warmed up off the user-interface thread
-// (platform/qt/CaptureSegment.h) the snapshot lives there and bands are only the fallback.
+// (platform/qt/x11/CaptureSegment.h) the snapshot lives there and bands are only the fallback.
 class ShmScreenCapture {
 public:
     // Null when the server offers no shared memory (a remote display, for instance) or its root

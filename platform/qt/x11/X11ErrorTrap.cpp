@@ -1,4 +1,4 @@
-#include "platform/qt/X11ErrorTrap.h"
+#include "platform/qt/x11/X11ErrorTrap.h"
 
 #include <X11/Xlib.h>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/DisplayCheck.h"
+#include "platform/qt/x11/DisplayCheck.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

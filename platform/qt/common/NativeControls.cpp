@@ -1,4 +1,4 @@
-#include "platform/qt/NativeControls.h"
+#include "platform/qt/common/NativeControls.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/qt/FormWidget.h"
+#include "platform/qt/common/FormWidget.h"
 
 namespace qtdesktop {
 

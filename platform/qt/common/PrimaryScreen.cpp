@@ -1,4 +1,4 @@
-#include "platform/qt/PrimaryScreen.h"
+#include "platform/qt/common/PrimaryScreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "platform/qt/TerminationSignals.h"
+#include "platform/qt/common/TerminationSignals.h"
 
 #include <QSocketNotifier>
 

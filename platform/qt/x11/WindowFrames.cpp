@@ -1,4 +1,4 @@
-#include "platform/qt/WindowFrames.h"
+#include "platform/qt/x11/WindowFrames.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/X11Connection.h"
-#include "platform/qt/X11ErrorTrap.h"
+#include "platform/qt/x11/X11Connection.h"
+#include "platform/qt/x11/X11ErrorTrap.h"
 
 namespace qtdesktop {
 

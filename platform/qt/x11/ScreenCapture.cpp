@@ -1,4 +1,4 @@
-#include "platform/qt/ScreenCapture.h"
+#include "platform/qt/x11/ScreenCapture.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/qt/CaptureSegment.h"
-#include "platform/qt/PrimaryScreen.h"
-#include "platform/qt/ShmScreenCapture.h"
+#include "platform/qt/common/PrimaryScreen.h"
+#include "platform/qt/x11/CaptureSegment.h"
+#include "platform/qt/x11/ShmScreenCapture.h"
 
 namespace qtdesktop {
 

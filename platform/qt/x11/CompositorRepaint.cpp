@@ -1,4 +1,4 @@
-#include "platform/qt/CompositorRepaint.h"
+#include "platform/qt/x11/CompositorRepaint.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/qt/X11Connection.h"
-#include "platform/qt/X11ErrorTrap.h"
+#include "platform/qt/x11/X11Connection.h"
+#include "platform/qt/x11/X11ErrorTrap.h"
 
 namespace qtdesktop {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/ShmScreenCapture.h"
+#include "platform/qt/x11/ShmScreenCapture.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/qt/StreamingCopy.h"
-#include "platform/qt/X11Connection.h"
-#include "platform/qt/X11ErrorTrap.h"
+#include "platform/qt/x11/StreamingCopy.h"
+#include "platform/qt/x11/X11Connection.h"
+#include "platform/qt/x11/X11ErrorTrap.h"
 
 namespace qtdesktop {
 

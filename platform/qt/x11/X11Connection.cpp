@@ -1,4 +1,4 @@
-#include "platform/qt/X11Connection.h"
+#include "platform/qt/x11/X11Connection.h"
 
 #include <X11/Xlib.h>
 

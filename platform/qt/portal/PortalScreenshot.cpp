@@ -1,4 +1,4 @@
-#include "platform/qt/wayland/PortalScreenshot.h"
+#include "platform/qt/portal/PortalScreenshot.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -19,7 +19,7 @@
 #include <cstring>
 
 #include "platform/base/TPersistent.h"
-#include "platform/qt/PrimaryScreen.h"
+#include "platform/qt/common/PrimaryScreen.h"
 
 namespace qtdesktop::wayland {
 

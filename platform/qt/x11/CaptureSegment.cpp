@@ -1,4 +1,4 @@
-#include "platform/qt/CaptureSegment.h"
+#include "platform/qt/x11/CaptureSegment.h"
 
 #include <sys/ipc.h>
 #include <sys/mman.h>
@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/qt/X11Connection.h"
+#include "platform/qt/x11/X11Connection.h"
 
 namespace qtdesktop {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/FormWidget.h"
+#include "platform/qt/common/FormWidget.h"
 
 #include <QCloseEvent>
 #include <QEnterEvent>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/qt/QtInput.h"
+#include "platform/qt/common/QtInput.h"
 
 namespace qtdesktop {
 
