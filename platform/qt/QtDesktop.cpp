@@ -24,6 +24,7 @@
 #include "platform/qt/common/NativeControls.h"
 #include "platform/qt/common/PrimaryScreen.h"
 #include "platform/qt/common/TerminationSignals.h"
+#include "platform/qt/wayland/OutputModes.h"
 #include "platform/qt/wayland/WaylandCapture.h"
 #include "platform/qt/x11/CaptureSegment.h"
 #include "platform/qt/x11/CompositorRepaint.h"
@@ -125,6 +126,10 @@ public:
         QApplication::setQuitOnLastWindowClosed(false);
         if (QGuiApplication::platformName() == QLatin1String("xcb")) x11 = std::shared_ptr<X11Connection>(X11Connection::Open());
         waylandCapture = wayland::WaylandCapture::ForThisSession();
+        if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+            outputModes = wayland::OutputModes::Connect();
+            if (outputModes) UseOutputPictureSize([modes = outputModes.get()] { return modes->PrimaryPictureSize(); });
+        }
         capture = std::make_unique<ScreenCapture>(
             x11.get(), method == CaptureMethod::Fastest ? ScreenCapture::Method::SharedMemory : ScreenCapture::Method::ToolkitGrab);
         if (x11) {
@@ -209,6 +214,7 @@ public:
     std::shared_ptr<X11Connection> x11;
     std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<wayland::WaylandCapture> waylandCapture;
+    std::unique_ptr<wayland::OutputModes> outputModes;
     std::unique_ptr<WindowFrames> frames;
     std::unique_ptr<CompositorRepaint> repaint;
     std::unique_ptr<QSocketNotifier> frameEvents;
@@ -235,6 +241,7 @@ QtDesktop::~QtDesktop() {
     impl_->warmUpContext.reset();
     // Windows and controls go before the application object that they belong to.
     impl_->windows.clear();
+    UseOutputPictureSize(nullptr);
 }
 
 bool QtDesktop::CapturesThroughSharedMemory() const {
