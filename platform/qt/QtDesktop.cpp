@@ -306,6 +306,7 @@ void QtDesktop::SetOuterRect(platform::WindowId window, core::Rect outer) {
     if (impl_->repaint && wasOnScreen) impl_->repaint->Begin(w->OuterOnRoot());
     w->SetOuterRect(outer);
     if (wasOnScreen && !w->OnScreen()) {
+        if (impl_->waylandCapture) impl_->waylandCapture->WindowLeftScreen();
         if (frame != 0) impl_->frames->WaitUntilHidden(frame, kFrameRemovalTimeout);
         // A capture may follow: under a compositor the window's image outlives the window.
         if (impl_->repaint) impl_->repaint->WaitUntilRepainted(kCompositorRepaintLimit);

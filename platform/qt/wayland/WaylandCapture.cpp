@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstring>
+
 #include "platform/base/TPersistent.h"
 #include "platform/qt/portal/PortalScreenshot.h"
 #include "platform/qt/wayland/WaylandScreenCopy.h"
@@ -39,6 +41,45 @@ WaylandCapture::WaylandCapture(bool throughXWayland) : throughXWayland_(throughX
 WaylandCapture::~WaylandCapture() = default;
 
 void WaylandCapture::Capture(core::ImageView destination) {
+    if (!settleNext_) {
+        CaptureOnce(destination);
+        return;
+    }
+    settleNext_ = false;
+    CaptureUntilStill(destination);
+}
+
+void WaylandCapture::CaptureUntilStill(core::ImageView destination) {
+    CaptureOnce(destination);
+    const auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
+    const auto rowPixels = static_cast<std::size_t>(destination.Width());
+    previous_.resize(rowPixels * static_cast<std::size_t>(destination.Height()));
+    auto keep = [&] {
+        for (std::int32_t y = 0; y < destination.Height(); ++y)
+            std::memcpy(previous_.data() + rowPixels * static_cast<std::size_t>(y), destination.Row(y),
+                        rowPixels * sizeof(std::uint32_t));
+    };
+    auto same = [&] {
+        for (std::int32_t y = 0; y < destination.Height(); ++y)
+            if (std::memcmp(previous_.data() + rowPixels * static_cast<std::size_t>(y), destination.Row(y),
+                            rowPixels * sizeof(std::uint32_t)) != 0)
+                return false;
+        return true;
+    };
+    keep();
+    while (std::chrono::steady_clock::now() < deadline) {
+        try {
+            CaptureOnce(destination);
+        } catch (const Exception&) {
+            // `destination` still holds the capture before, which did succeed.
+            return;
+        }
+        if (same()) return;
+        keep();
+    }
+}
+
+void WaylandCapture::CaptureOnce(core::ImageView destination) {
     if (screenCopy_) {
         screenCopy_->Capture(destination);
         return;
