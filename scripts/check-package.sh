@@ -13,7 +13,7 @@ app_id=io.github.pixelmoth.Pixelmoth
 icon_sizes=(16 24 32 48 64 128 256)
 # The one end-to-end case this check runs: the window appears, one pick reads back exact, and
 # closing the window ends the program cleanly.
-pick_case='Desktops/PixelmothOnX11.PickShowsTheExactScreenPixelAndMovesTheMagnifier/Openbox1024x768'
+pick_case='Xvfb/Picker.PickShowsTheExactScreenPixelAndMovesTheMagnifier/Openbox1024x768'
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo; echo "== $*"; }

@@ -1,64 +1,33 @@
 #include "PixelmothSession.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 
+#include "PickerControls.h"
+
 namespace e2e {
 
-namespace {
-
-// Where the picker's controls are, from its form description.
-constexpr core::Point kEditCentre{88 + 60, 8 + 10};
-
-std::string MakeScratchDirectory() {
-    std::string path = (std::filesystem::temp_directory_path() / "pixelmoth-e2e-XXXXXX").string();
-    if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
-    return path;
-}
-
-// A stand-in for the desktop's URL opener, first on PATH, that only records how it was called.
-void WriteStandInOpener(const std::string& directory, const std::string& record) {
-    const std::string path = directory + "/xdg-open";
-    {
-        std::ofstream script(path);
-        script << "#!/bin/sh\nprintf '%s:%s\\n' \"$#\" \"$1\" >> '" << record << "'\n";
-    }
-    chmod(path.c_str(), 0755);
-}
-
-}  // namespace
-
-std::string ProgramPath() {
+std::string ProgramPath(const std::string& built) {
     const char* other = std::getenv("PIXELMOTH_E2E_PROGRAM");
-    return other != nullptr && *other != '\0' ? other : PIXELMOTH_PROGRAM;
+    return other != nullptr && *other != '\0' ? other : built;
 }
 
 PixelmothSession::PixelmothSession(PrivateDesktop::Options options)
     : desktop_(std::make_unique<PrivateDesktop>(options)),
       user_(desktop_->ProgramEnvironment()),
-      scratch_(MakeScratchDirectory()) {
-    WriteStandInOpener(scratch_, OpenerRecord());
+      scratch_("pixelmoth-e2e") {
+    WriteStandInOpener(scratch_.Path());
 }
 
 PixelmothSession::~PixelmothSession() {
     program_.reset();
     desktop_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch_, ignored);
 }
 
-void PixelmothSession::Start(std::chrono::milliseconds patience) {
-    Environment environment = desktop_->ProgramEnvironment();
-    const char* path = std::getenv("PATH");
-    environment["PATH"] = scratch_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
-    environment["XDG_RUNTIME_DIR"] = scratch_;
-    program_ = std::make_unique<Process>(std::vector<std::string>{ProgramPath()}, environment);
+void PixelmothSession::Start(std::chrono::milliseconds patience, const std::string& program) {
+    const Environment environment = WithStandInOpener(desktop_->ProgramEnvironment(), scratch_.Path());
+    program_ = std::make_unique<Process>(std::vector<std::string>{program}, environment);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
         if (auto g = desktop_->FindWindow(kTitle); g && g->viewable) {
@@ -126,10 +95,14 @@ void PixelmothSession::Drag(core::Point from, const std::vector<core::Point>& vi
 }
 
 std::string PixelmothSession::Readout() {
+    user_.Click(ToScreen(kEditCentre));
+    return CopyWithKeys();
+}
+
+std::string PixelmothSession::CopyWithKeys() {
     // A text the program never writes, so that a stale clipboard cannot pass for its copy.
     const std::string placeholder = "(nothing copied)";
     user_.FillClipboard(placeholder);
-    user_.Click(ToScreen(kEditCentre));
     user_.Key("ctrl+a");
     user_.Key("ctrl+c");
     const auto deadline = std::chrono::steady_clock::now() + kPatience;

@@ -10,12 +10,13 @@
 #include "Picture.h"
 #include "PrivateDesktop.h"
 #include "Process.h"
+#include "StandInOpener.h"
 
 namespace e2e {
 
-// The program under test: the one this build made, or another copy of it named by
-// PIXELMOTH_E2E_PROGRAM (an installed package's, an unpacked archive's).
-std::string ProgramPath();
+// The program under test: `built`, or another copy of it named by PIXELMOTH_E2E_PROGRAM (an
+// installed package's, an unpacked archive's).
+std::string ProgramPath(const std::string& built = PIXELMOTH_PROGRAM);
 
 // The real program running on a private desktop, and the ways a user reaches it. Every
 // position it takes is in client coordinates of the picker's window.
@@ -29,14 +30,13 @@ public:
 
     PrivateDesktop& Desktop() { return *desktop_; }
     DesktopUser& User() { return user_; }
-    const std::string& Scratch() const { return scratch_; }
-    // File where the stand-in URL opener records the arguments of each call, one call a line:
-    // the number of arguments, a colon and the first argument.
-    std::string OpenerRecord() const { return scratch_ + "/opened"; }
+    const std::string& Scratch() const { return scratch_.Path(); }
+    // Where the stand-in URL opener records its calls (StandInOpener.h).
+    std::string OpenerRecord() const { return e2e::OpenerRecord(scratch_.Path()); }
 
-    // Starts the program on the desktop and waits, at most `patience`, until its window is on
-    // the screen.
-    void Start(std::chrono::milliseconds patience = kPatience);
+    // Starts `program` on the desktop and waits, at most `patience`, until its window is on the
+    // screen.
+    void Start(std::chrono::milliseconds patience = kPatience, const std::string& program = ProgramPath());
     // Waits until the window has stayed in one place for a while and returns where it is.
     PrivateDesktop::WindowGeometry SettledWindow() const;
     // Asks the window to close like its close box and returns the exit code, or -1 if the
@@ -51,8 +51,11 @@ public:
     void Pick(core::Point client);
     // A left press at `from`, moves through `via` and the release at `to`.
     void Drag(core::Point from, const std::vector<core::Point>& via, core::Point to);
-    // Selects the edit box's text with the keyboard, copies it and reads the clipboard.
+    // Clicks into the edit box, then copies its text as CopyWithKeys does.
     std::string Readout();
+    // Selects all of the focused control's text and copies it with the keyboard, as a user would;
+    // what the clipboard then holds, or what it kept when nothing was copied in time.
+    std::string CopyWithKeys();
 
     // Takes screenshots until `check` returns an empty string, and returns the last complaint
     // if that does not happen in time.
@@ -63,7 +66,7 @@ public:
 private:
     std::unique_ptr<PrivateDesktop> desktop_;
     DesktopUser user_;
-    std::string scratch_;
+    ScratchDirectory scratch_;
     std::unique_ptr<Process> program_;
     unsigned long window_ = 0;
 };

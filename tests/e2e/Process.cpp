@@ -33,10 +33,13 @@ int DecodeStatus(int status) {
 }
 
 pid_t Spawn(const std::vector<std::string>& arguments, const Environment& environment, int stdoutTarget,
-            int extraDescriptor, bool quiet) {
+            int extraDescriptor, bool quiet, int stdinSource = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (stdinSource >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdinSource, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (stdoutTarget >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutTarget, STDOUT_FILENO);
     if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // Kept open across exec for a child that reports through it (Xvfb's -displayfd).
@@ -74,16 +77,77 @@ std::vector<std::string> MergedEnvironment(const Environment& overrides) {
 
 Process::Process(const std::vector<std::string>& arguments, const Environment& environment, Output output,
                  int extraDescriptor) {
+    if (output == Output::Pipes) {
+        int toChild[2], fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        if (pipe2(fromChild, O_CLOEXEC) != 0) {
+            close(toChild[0]);
+            close(toChild[1]);
+            throw std::runtime_error("pipe failed");
+        }
+        input_ = toChild[1];
+        output_ = fromChild[0];
+        try {
+            pid_ = Spawn(arguments, environment, fromChild[1], extraDescriptor, false, toChild[0]);
+        } catch (...) {
+            close(toChild[0]);
+            close(fromChild[1]);
+            ClosePipes();
+            throw;
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        return;
+    }
     int discard = -1;
     if (output == Output::Discard) discard = open("/dev/null", O_WRONLY | O_CLOEXEC);
     pid_ = Spawn(arguments, environment, discard, extraDescriptor, output == Output::Discard);
     if (discard >= 0) close(discard);
 }
 
-Process::Process(Process&& other) noexcept : pid_(other.pid_), exitCode_(other.exitCode_) { other.pid_ = -1; }
+Process::Process(Process&& other) noexcept
+    : pid_(other.pid_), exitCode_(other.exitCode_), input_(other.input_), output_(other.output_) {
+    other.pid_ = -1;
+    other.input_ = other.output_ = -1;
+}
 
 Process::~Process() {
+    ClosePipes();
     if (pid_ > 0 && !exitCode_) Stop();
+}
+
+void Process::ClosePipes() {
+    CloseInput();
+    if (output_ >= 0) close(output_);
+    output_ = -1;
+}
+
+void Process::CloseInput() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+}
+
+void Process::WriteLine(const std::string& line) {
+    const std::string text = line + "\n";
+    if (input_ < 0 || write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        throw std::runtime_error("the child does not listen");
+}
+
+std::optional<std::string> Process::ReadLine(std::chrono::milliseconds timeout) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd entry{output_, POLLIN, 0};
+        if (output_ < 0 || left.count() <= 0) return std::nullopt;
+        const int ready = poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
+        char c = 0;
+        if (read(output_, &c, 1) != 1) return std::nullopt;
+        if (c == '\n') return line;
+        line.push_back(c);
+    }
 }
 
 std::optional<int> Process::WaitFor(std::chrono::milliseconds timeout) {

@@ -16,8 +16,11 @@ using Environment = std::map<std::string, std::string>;
 // A child process started with posix_spawn: no shell, arguments passed as they are.
 class Process {
 public:
-    // Discard sends both standard output and standard error to /dev/null.
-    enum class Output { Inherit, Discard };
+    // Discard sends both standard output and standard error to /dev/null. Pipes connects the
+    // child's standard input and output to this process (WriteLine, ReadLine, CloseInput); both
+    // ends stay out of every other child, so the child sees its input end exactly when this
+    // object or the test process goes.
+    enum class Output { Inherit, Discard, Pipes };
 
     Process(const std::vector<std::string>& arguments, const Environment& environment, Output output = Output::Inherit,
             int extraDescriptor = -1);
@@ -34,9 +37,21 @@ public:
     // Ends it with SIGTERM, then SIGKILL if it does not go within a second.
     void Stop();
 
+    // With Output::Pipes: writes `line` and a newline to its input; throws when it does not listen.
+    void WriteLine(const std::string& line);
+    // One line of its output, without the newline; nothing when it ends or writes no whole line
+    // within `timeout`.
+    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+    // Closes its input, which a child that reads it takes as the end.
+    void CloseInput();
+
 private:
+    void ClosePipes();
+
     pid_t pid_ = -1;
     std::optional<int> exitCode_;
+    int input_ = -1;
+    int output_ = -1;
 };
 
 struct CommandResult {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
-#include "PickerTest.h"
+#include "PickerControls.h"
+#include "X11WindowCases.h"
 
 namespace e2e {
 namespace {
@@ -31,32 +34,26 @@ void PrintTo(WindowManager manager, std::ostream* out) { *out << WindowManagerNa
 
 namespace {
 
-class RefreshUnderWindowManager : public PickerTest, public ::testing::WithParamInterface<WindowManager> {
+class RefreshUnderWindowManager : public X11Window {
 protected:
-    void SetUp() override { StartPicker(PrivateDesktop::Options{kScreen, 24, GetParam()}, 1); }
-
-    // Puts `picture` on the screen around the window, clicks "actualize" and checks that the
-    // window then shows the new screen: a snapshot that held any of the window never matches.
     std::string RefreshOver(const Picture& picture, core::Rect windowOuter) {
-        session_->Desktop().SetRootPicture(picture, session_->Scratch(), Shadowed(windowOuter));
-        session_->User().Click(session_->ToScreen(kButtonCentre));
-        return session_->WaitForPictureArea(ExpectedWindow(picture), {0, 0});
+        Session().Desktop().SetRootPicture(picture, Session().Scratch(), Shadowed(windowOuter));
+        Click(kButtonCentre);
+        return WaitForPictureArea(ExpectedWindow(picture), {0, 0});
     }
 };
 
-// Five refreshes in a row: each shows the new screen, and the window comes back exactly where it
-// was, frame and client area, however the window manager answers a returning window.
 TEST_P(RefreshUnderWindowManager, WindowComesBackInPlaceEveryTime) {
-    const auto before = session_->SettledWindow();
+    const auto before = Session().SettledWindow();
     std::ostringstream note;
-    note << WindowManagerName(GetParam()) << ": client before " << Place(before.client.TopLeft()) << ", after";
+    note << GetParam().name << ": client before " << Place(before.client.TopLeft()) << ", after";
     int snapshotsWithWindow = 0;
     for (int refresh = 1; refresh <= 5; ++refresh) {
         SCOPED_TRACE("refresh " + std::to_string(refresh));
         const std::string complaint = RefreshOver(PatternPicture(kScreen.width, kScreen.height, 10 + refresh), before.outer);
         EXPECT_EQ(complaint, "") << "the window shows the new screen, and nothing of itself in it";
         if (!complaint.empty()) ++snapshotsWithWindow;
-        const auto after = session_->SettledWindow();
+        const auto after = Session().SettledWindow();
         note << " " << Place(after.client.TopLeft());
         EXPECT_EQ(after.outer, before.outer);
         EXPECT_EQ(after.client, before.client);
@@ -71,67 +68,63 @@ TEST_P(RefreshUnderWindowManager, WindowComesBackInPlaceEveryTime) {
 // the user then brings the window fully into view, all of it shows the new snapshot, also what
 // lay beyond the screen when the window came back.
 TEST_P(RefreshUnderWindowManager, PartBeyondTheScreenShowsTheNewSnapshotWhenItComesIntoView) {
-    const auto start = session_->SettledWindow();
-    session_->User().MoveWindow(start.id, {600, 500});
-    const auto moved = session_->SettledWindow();
+    const auto start = Session().SettledWindow();
+    Session().User().MoveWindow(start.id, {600, 500});
+    const auto moved = Session().SettledWindow();
     ASSERT_GT(moved.outer.right, kScreen.width) << "the window lies partly beyond the right edge";
     ASSERT_GT(moved.outer.bottom, kScreen.height) << "the window lies partly beyond the bottom edge";
 
     const Picture next = PatternPicture(kScreen.width, kScreen.height, 7);
-    session_->Desktop().SetRootPicture(next, session_->Scratch(), Shadowed(moved.outer));
-    session_->User().Click(session_->ToScreen(kButtonCentre));
-    const auto back = session_->SettledWindow();
+    Session().Desktop().SetRootPicture(next, Session().Scratch(), Shadowed(moved.outer));
+    Click(kButtonCentre);
+    const auto back = Session().SettledWindow();
     ASSERT_TRUE(back.viewable);
     ASSERT_LT(back.client.left + kButtonCentre.x, kScreen.width);
 
-    session_->User().MoveWindow(back.id, {100, 100});
-    const auto inView = session_->SettledWindow();
+    Session().User().MoveWindow(back.id, {100, 100});
+    const auto inView = Session().SettledWindow();
     ASSERT_TRUE(core::Rect::FromSize(kScreen).Contains(inView.outer)) << "the window is fully on the screen";
-    EXPECT_EQ(session_->WaitForPictureArea(ExpectedWindow(next), {0, 0}), "");
+    EXPECT_EQ(WaitForPictureArea(ExpectedWindow(next), {0, 0}), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, RefreshUnderWindowManager,
-                         ::testing::Values(WindowManager::Plain, WindowManager::Openbox, WindowManager::Twm,
-                                           WindowManager::Icewm, WindowManager::Fluxbox, WindowManager::Metacity,
-                                           WindowManager::Xfwm4),
-                         [](const ::testing::TestParamInfo<WindowManager>& info) {
-                             return std::string(WindowManagerName(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowManagers, RefreshUnderWindowManager, ::testing::ValuesIn(XvfbWindowManagerDesktops(kScreen)),
+                         DesktopCaseName);
 
 // Under a compositing manager with shadows and fading, the window's image and shadow stay on the
 // screen for a while after the window went away; no refreshed snapshot may hold any of them.
 // Twenty refreshes: a ghost in one refresh of five passes all of them about once in a hundred.
-class RefreshUnderCompositor : public PickerTest {
-protected:
-    void SetUp() override {
-        PrivateDesktop::Options options{kScreen, 24, WindowManager::Openbox};
-        options.compositor = true;
-        StartPicker(options, 1);
-    }
-};
+class RefreshUnderCompositor : public X11Window {};
 
-TEST_F(RefreshUnderCompositor, SnapshotHoldsNoGhostOfTheWindow) {
+TEST_P(RefreshUnderCompositor, SnapshotHoldsNoGhostOfTheWindow) {
     constexpr int kRefreshes = 20;
-    const auto before = session_->SettledWindow();
+    const auto before = Session().SettledWindow();
     const core::Rect shadowed = Shadowed(before.outer);
     int ghosts = 0;
     for (int refresh = 1; refresh <= kRefreshes; ++refresh) {
         SCOPED_TRACE("refresh " + std::to_string(refresh));
         const Picture next = PatternPicture(kScreen.width, kScreen.height, 20 + refresh % 2);
-        session_->Desktop().SetRootPicture(next, session_->Scratch(), shadowed);
-        session_->User().Click(session_->ToScreen(kButtonCentre));
-        const std::string complaint = session_->WaitForPictureArea(ExpectedWindow(next), {0, 0});
+        Session().Desktop().SetRootPicture(next, Session().Scratch(), shadowed);
+        Click(kButtonCentre);
+        const std::string complaint = WaitForPictureArea(ExpectedWindow(next), {0, 0});
         EXPECT_EQ(complaint, "");
         if (!complaint.empty()) ++ghosts;
     }
     std::cout << "[ ghosts   ] xcompmgr -c -f over openbox: " << ghosts << " of " << kRefreshes << " snapshots wrong"
               << std::endl;
-    EXPECT_EQ(session_->SettledWindow().outer, before.outer);
+    EXPECT_EQ(Session().SettledWindow().outer, before.outer);
 }
 
 // Some window managers never answer a request for the frame a window will get, fluxbox even
 // though it lists the request among its hints. The program asks only a window manager that lists
 // it, and only once, so its window is on the screen soon under every one of them.
+INSTANTIATE_TEST_SUITE_P(Compositor, RefreshUnderCompositor,
+                         ::testing::Values(DesktopCase{"XcompmgrOverOpenbox", [] {
+                             PrivateDesktop::Options options{kScreen, 24, WindowManager::Openbox};
+                             options.compositor = true;
+                             return std::make_unique<XvfbDesktop>(options);
+                         }}),
+                         DesktopCaseName);
+
 struct StartCase {
     WindowManager manager;
     int mostFrameRequests;
@@ -162,38 +155,47 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, StartUnderWindowManager,
 
 // Screens smaller than the window's designed place: where that place would leave too little of
 // the window on the screen, it opens at the top-left corner, and works there.
+// Screens too small for the window at its place, and one just large enough, with where the
+// window must open on each.
 struct SmallScreenCase {
     const char* name;
     core::Size screen;
     WindowManager manager;
     core::Point place;
 };
+constexpr SmallScreenCase kSmallScreens[] = {
+    {"Plain200x150", {200, 150}, WindowManager::Plain, {0, 0}},
+    {"Openbox203x153", {203, 153}, WindowManager::Openbox, {0, 0}},
+    {"Plain320x240", {320, 240}, WindowManager::Plain, {0, 0}},
+    {"Openbox640x480", {640, 480}, WindowManager::Openbox, kWindowPosition},
+};
 
-void PrintTo(const SmallScreenCase& c, std::ostream* out) { *out << c.name; }
-
-class SmallScreen : public PickerTest, public ::testing::WithParamInterface<SmallScreenCase> {
+class SmallScreen : public X11Window {
 protected:
-    void SetUp() override { StartPicker(PrivateDesktop::Options{GetParam().screen, 24, GetParam().manager}, 3); }
+    const SmallScreenCase& Screen() const {
+        return *std::find_if(std::begin(kSmallScreens), std::end(kSmallScreens),
+                             [&](const SmallScreenCase& c) { return GetParam().name == c.name; });
+    }
 };
 
 TEST_P(SmallScreen, WindowOpensWhereTheUserCanReachIt) {
-    const auto window = session_->SettledWindow();
+    const auto window = Session().SettledWindow();
     EXPECT_TRUE(window.viewable);
-    EXPECT_EQ(window.outer.TopLeft(), GetParam().place);
+    EXPECT_EQ(window.outer.TopLeft(), Screen().place);
     const core::Point pick{PW() / 2, 40 + PH() / 2};
-    session_->Pick(pick);
-    // The edit box may reach beyond so narrow a window; it has the keyboard focus anyway.
-    EXPECT_EQ(CopyWithKeys(), SnapshotColor(pick));
+    Pick(pick);
+    EXPECT_EQ(Desktop().CopyFocusedText(), SnapshotColor(pick));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen,
-                         ::testing::Values(SmallScreenCase{"Plain200x150", {200, 150}, WindowManager::Plain, {0, 0}},
-                                           SmallScreenCase{"Openbox203x153", {203, 153}, WindowManager::Openbox, {0, 0}},
-                                           SmallScreenCase{"Plain320x240", {320, 240}, WindowManager::Plain, {0, 0}},
-                                           SmallScreenCase{"Openbox640x480", {640, 480}, WindowManager::Openbox, {202, 152}}),
-                         [](const ::testing::TestParamInfo<SmallScreenCase>& info) { return std::string(info.param.name); });
+std::vector<DesktopCase> SmallScreenDesktops() {
+    std::vector<DesktopCase> cases;
+    for (const SmallScreenCase& c : kSmallScreens)
+        cases.push_back({c.name, [c] { return std::make_unique<XvfbDesktop>(PrivateDesktop::Options{c.screen, 24, c.manager}); }});
+    return cases;
+}
 
-// The program run to its end, with what it wrote to either output.
+INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen, ::testing::ValuesIn(SmallScreenDesktops()), DesktopCaseName);
+
 CommandResult RunToEnd(const Environment& environment) {
     return RunCommand({"/bin/sh", "-c", "exec \"$0\" 2>&1", ProgramPath()}, environment, std::chrono::seconds(10));
 }

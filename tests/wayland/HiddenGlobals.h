@@ -1,7 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,8 +37,7 @@ private:
     Environment desktopEnvironment_;
     std::string directory_;
     std::string socket_;
-    pid_t pid_ = -1;
-    int input_ = -1;  // the filter's standard input: it ends when this closes
+    std::unique_ptr<Process> filter_;  // reads nothing from its input, and ends when it closes
 };
 
 }  // namespace e2e

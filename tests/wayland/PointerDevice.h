@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 
 #include "Process.h"
@@ -25,9 +23,7 @@ public:
 private:
     void Send(const std::string& line);
 
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
+    Process tool_;
 };
 
 }  // namespace e2e

@@ -14,13 +14,15 @@
 #include "DesktopPortal.h"
 #include "ExpectedWindow.h"
 #include "HiddenGlobals.h"
+#include "PickerControls.h"
 #include "WaylandSession.h"
+#include "ui/WindowLayout.h"
 
 namespace e2e {
 namespace {
 
 constexpr core::Size kScreen{1024, 768};
-const core::Size kMainWindow{1024 / 3 + 10 + 768 / 3, 768 / 3 + 80};
+const core::Size kMainWindow = window_layout::WindowSize(kScreen);
 
 // The program as an X11 client of the session's XWayland, reaching nothing of the Wayland
 // compositor itself, and `portal` as its desktop portal.
@@ -32,21 +34,6 @@ Environment ThroughXWayland(WaylandSession& session, const DesktopPortal& portal
     return environment;
 }
 
-core::Rect RestingArea(const WaylandSession& session) {
-    const core::Point at = session.RestingPlace();
-    return core::Rect::FromLTRB(at.x - 16, at.y - 16, at.x + 1, at.y + 1);
-}
-
-// What the compositor draws into every picture of the screen, the portal's included: the picture
-// with the parked pointer on it.
-Picture AsShown(WaylandSession& session, Picture picture) {
-    const Picture shot = session.Desktop().Screenshot();
-    const core::Rect resting = RestingArea(session);
-    for (std::int32_t y = resting.top; y < resting.bottom; ++y)
-        for (std::int32_t x = resting.left; x < resting.right; ++x) picture.Set(x, y, shot.At(x, y));
-    return picture;
-}
-
 // The program as a Wayland client that does not see the screen copy protocol, as on GNOME or
 // KDE, with `extra` on top.
 Environment WithoutScreenCopy(const HiddenGlobals& filter, const Environment& extra) {
@@ -55,46 +42,24 @@ Environment WithoutScreenCopy(const HiddenGlobals& filter, const Environment& ex
     return environment;
 }
 
-// The program's message boxes: its windows that are not the main window.
-std::vector<SwayDesktop::WindowPlace> Boxes(WaylandSession& session) {
-    std::vector<SwayDesktop::WindowPlace> found;
-    for (const auto& window : session.Desktop().FindWindows(WaylandSession::kTitle))
-        if (window.client.GetSize() != kMainWindow) found.push_back(window);
-    return found;
-}
-
 // Waits for exactly one message box, captioned as the program (the title looked for), and reads
 // its caption and text as its copy key puts them on the clipboard.
 std::string ReadTheOneBox(WaylandSession& session) {
-    const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
-    while (Boxes(session).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto boxes = Boxes(session);
+    const auto boxes = session.WaitForMessageBoxes(kMainWindow);
     if (boxes.size() != 1) return "(" + std::to_string(boxes.size()) + " message boxes)";
     // Clicked into first, as a user would: without that click the copy key took no effect on a
     // box that was the program's first window here.
     const core::Rect box = boxes.front().client;
-    const core::Rect window = session.Window().client;
-    session.MoveTo({box.left + box.Width() / 2 - window.left, box.top + 20 - window.top});
+    session.MoveToScreen({box.left + box.Width() / 2, box.top + 20});
     session.Press();
     session.Release();
     session.ParkPointer();
     return session.CopyWithKeys();
 }
 
-// Closes the one message box as its close box would (after the keys of ReadTheOneBox, Return now
-// and then does not reach it); false if it stays.
-bool CloseTheBox(WaylandSession& session) {
-    for (const auto& box : Boxes(session)) session.Desktop().Command({"[con_id=" + std::to_string(box.id) + "]", "kill"});
-    const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
-    while (!Boxes(session).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return Boxes(session).empty();
-}
-
 // The images as they were made, white: nothing black passed off as the screen.
 std::string PreviewIsWhite(const Picture& shot, core::Point origin) {
-    const core::Rect preview = core::Rect::FromLTRB(0, 40, kScreen.width / 3, 40 + kScreen.height / 3);
+    const core::Rect preview = window_layout::PreviewRect(window_layout::PreviewSize(kScreen));
     const int white = CountColor(shot, origin, preview, 0xFFFFFF);
     if (white == preview.Width() * preview.Height()) return {};
     return std::to_string(preview.Width() * preview.Height() - white) + " preview pixels are not white";
@@ -102,8 +67,8 @@ std::string PreviewIsWhite(const Picture& shot, core::Point origin) {
 
 TEST(PixelmothThroughThePortal, ShowsTheScreenToAnX11ProgramUnderXWayland) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, true});
-    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 3), RestingArea(session));
-    const ExpectedWindow expected(AsShown(session, PatternPicture(kScreen.width, kScreen.height, 3)));
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 3), session.RestingArea());
+    const ExpectedWindow expected(session.AsShown(PatternPicture(kScreen.width, kScreen.height, 3)));
     // XWayland up before the portal's backend connects: while it started, that backend has
     // hung for the whole of the portal's start-up here.
     session.Desktop().XWaylandDisplay();
@@ -120,8 +85,8 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAnX11ProgramUnderXWayland) {
 
 TEST(PixelmothThroughThePortal, ShowsTheScreenToAWaylandProgramWithoutScreenCopy) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
-    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 6), RestingArea(session));
-    const Picture screen = AsShown(session, PatternPicture(kScreen.width, kScreen.height, 6));
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 6), session.RestingArea());
+    const Picture screen = session.AsShown(PatternPicture(kScreen.width, kScreen.height, 6));
     const ExpectedWindow expected(screen);
     const auto portal = DesktopPortal::Real(session.Desktop());
     const HiddenGlobals filter(session.Desktop(), {"zwlr_screencopy_manager_v1"});
@@ -136,7 +101,7 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAWaylandProgramWithoutScreenCopy
         // The magnified view around the pick shows the snapshot's pixels there. The readout's
         // text is checked through the clipboard in the screen-copy suite; through the filter's
         // socket the program's clipboard copy is lost too often to read it here.
-        EXPECT_EQ(session.WaitForPictureArea(expected, {3 * pick.x - 60, 3 * (pick.y - 40) - 60}), "");
+        EXPECT_EQ(session.WaitForPictureArea(expected, ZoomOriginFor(pick)), "");
     }
     EXPECT_EQ(session.Close(), 0);
 }
@@ -146,7 +111,7 @@ TEST(PixelmothThroughThePortal, ShowsTheScreenToAWaylandProgramWithoutScreenCopy
 // again says so again.
 TEST(PixelmothThroughThePortal, SaysWhatItTriedWhenNothingWorks) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
-    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 8), RestingArea(session));
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 8), session.RestingArea());
     const HiddenGlobals filter(session.Desktop(), {"zwlr_screencopy_manager_v1"});
     session.Start(WithoutScreenCopy(filter, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + session.Scratch() + "/no-bus"},
                                              {"XDG_CURRENT_DESKTOP", "TestDesktop"}}));
@@ -156,20 +121,17 @@ TEST(PixelmothThroughThePortal, SaysWhatItTriedWhenNothingWorks) {
     for (const char* part : {"Pixelmoth cannot read the screen on this Wayland desktop (TestDesktop).",
                              "Tried: the wlroots screen copy: ", "; the desktop portal's screenshot: "})
         EXPECT_NE(text.find(part), std::string::npos) << text;
-    ASSERT_TRUE(CloseTheBox(session));
+    ASSERT_TRUE(session.CloseMessageBoxes(kMainWindow));
     EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(session.Desktop().FindWindows(WaylandSession::kTitle).size(), 1u) << "one box for one start";
 
     // Its text is not read again: a second copy from a box through the filter's socket has broken
     // the program's connection here.
-    session.Click({8 + 37, 8 + 12});
+    session.Click(kButtonCentre);
     session.ParkPointer();
-    const auto deadline = std::chrono::steady_clock::now() + WaylandSession::kPatience;
-    while (Boxes(session).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(Boxes(session).size(), 1u) << "a box for the failing actualize";
-    ASSERT_TRUE(CloseTheBox(session));
+    EXPECT_EQ(session.WaitForMessageBoxes(kMainWindow).size(), 1u) << "a box for the failing actualize";
+    ASSERT_TRUE(session.CloseMessageBoxes(kMainWindow));
     EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     EXPECT_EQ(session.Close(), 0);
 }
@@ -186,7 +148,7 @@ class PixelmothRefusedByThePortal : public ::testing::TestWithParam<RefusalCase>
 
 TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
     WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
-    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 4), RestingArea(session));
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 4), session.RestingArea());
     const auto portal = DesktopPortal::Answering(session.Desktop(), GetParam().response);
     const HiddenGlobals filter(session.Desktop(), {"zwlr_screencopy_manager_v1"});
     session.Start(WithoutScreenCopy(filter, portal->ClientEnvironment()));
@@ -199,7 +161,7 @@ TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
                         "desktop's privacy or screenshot settings"),
               std::string::npos)
         << text;
-    ASSERT_TRUE(CloseTheBox(session));
+    ASSERT_TRUE(session.CloseMessageBoxes(kMainWindow));
     EXPECT_EQ(session.Window().client.GetSize(), kMainWindow);
     EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

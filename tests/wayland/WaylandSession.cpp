@@ -1,50 +1,23 @@
 #include "WaylandSession.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 
+#include "PickerControls.h"
+
 namespace e2e {
 
-namespace {
-
-constexpr core::Point kEditCentre{88 + 60, 8 + 10};
-
-std::string MakeScratchDirectory() {
-    std::string path = (std::filesystem::temp_directory_path() / "pixelmoth-wayland-XXXXXX").string();
-    if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
-    return path;
-}
-
-void WriteStandInOpener(const std::string& directory, const std::string& record) {
-    const std::string path = directory + "/xdg-open";
-    {
-        std::ofstream script(path);
-        script << "#!/bin/sh\nprintf '%s:%s\\n' \"$#\" \"$1\" >> '" << record << "'\n";
-    }
-    chmod(path.c_str(), 0755);
-}
-
-}  // namespace
-
 WaylandSession::WaylandSession(SwayDesktop::Options options)
-    : desktop_(std::make_unique<SwayDesktop>(options)), scratch_(MakeScratchDirectory()) {
+    : desktop_(std::make_unique<SwayDesktop>(options)), scratch_("pixelmoth-wayland") {
     pointer_ = std::make_unique<PointerDevice>(desktop_->ClientEnvironment(), desktop_->LayoutSize());
     ParkPointer();
-    WriteStandInOpener(scratch_, OpenerRecord());
+    WriteStandInOpener(scratch_.Path());
 }
 
 WaylandSession::~WaylandSession() {
     program_.reset();
     pointer_.reset();
     desktop_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch_, ignored);
 }
 
 core::Point WaylandSession::RestingPlace() const {
@@ -54,11 +27,22 @@ core::Point WaylandSession::RestingPlace() const {
 
 void WaylandSession::ParkPointer() { pointer_->MoveTo(RestingPlace()); }
 
+core::Rect WaylandSession::RestingArea() const {
+    const core::Point at = RestingPlace();
+    const std::int32_t reach = 16 * desktop_->GetOptions().scale;
+    return core::Rect::FromLTRB(at.x - reach, at.y - reach, at.x + 1, at.y + 1);
+}
+
+Picture WaylandSession::AsShown(Picture picture) const {
+    const Picture shot = desktop_->Screenshot();
+    const core::Rect resting = RestingArea();
+    for (std::int32_t y = resting.top; y < resting.bottom; ++y)
+        for (std::int32_t x = resting.left; x < resting.right; ++x) picture.Set(x, y, shot.At(x, y));
+    return picture;
+}
+
 void WaylandSession::Start(const Environment& extra) {
-    Environment environment = desktop_->ClientEnvironment();
-    const char* path = std::getenv("PATH");
-    environment["PATH"] = scratch_ + ":" + (path != nullptr ? path : "/usr/bin:/bin");
-    environment["XDG_RUNTIME_DIR"] = scratch_;
+    Environment environment = WithStandInOpener(desktop_->ClientEnvironment(), scratch_.Path());
     for (const auto& [name, value] : extra) environment[name] = value;
     program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -91,12 +75,39 @@ SwayDesktop::WindowPlace WaylandSession::Window() const {
     }
 }
 
+std::vector<SwayDesktop::WindowPlace> WaylandSession::MessageBoxes(core::Size mainWindow) const {
+    std::vector<SwayDesktop::WindowPlace> found;
+    for (const auto& window : desktop_->FindWindows(kTitle))
+        if (window.client.GetSize() != mainWindow) found.push_back(window);
+    return found;
+}
+
+std::vector<SwayDesktop::WindowPlace> WaylandSession::WaitForMessageBoxes(core::Size mainWindow) const {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    std::vector<SwayDesktop::WindowPlace> boxes;
+    while ((boxes = MessageBoxes(mainWindow)).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return boxes;
+}
+
+bool WaylandSession::CloseMessageBoxes(core::Size mainWindow) {
+    for (const auto& box : MessageBoxes(mainWindow)) desktop_->Command({"[con_id=" + std::to_string(box.id) + "]", "kill"});
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        const auto windows = desktop_->FindWindows(kTitle);
+        if (windows.size() == 1 && windows.front().client.GetSize() == mainWindow) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 core::Point WaylandSession::ToScreen(core::Point client) const {
     const core::Rect c = Window().client;
     return {c.left + client.x, c.top + client.y};
 }
 
 void WaylandSession::MoveTo(core::Point client) { pointer_->MoveTo(ToScreen(client)); }
+void WaylandSession::MoveToScreen(core::Point screen) { pointer_->MoveTo(screen); }
 void WaylandSession::Press(int button) { pointer_->Press(button); }
 void WaylandSession::Release(int button) { pointer_->Release(button); }
 

@@ -10,6 +10,7 @@
 #include "Picture.h"
 #include "PointerDevice.h"
 #include "Process.h"
+#include "StandInOpener.h"
 #include "SwayDesktop.h"
 
 namespace e2e {
@@ -26,14 +27,21 @@ public:
     ~WaylandSession();
 
     SwayDesktop& Desktop() { return *desktop_; }
-    const std::string& Scratch() const { return scratch_; }
-    // Where the stand-in URL opener records its calls, one a line: argument count, colon, first.
-    std::string OpenerRecord() const { return scratch_ + "/opened"; }
+    const SwayDesktop& Desktop() const { return *desktop_; }
+    const std::string& Scratch() const { return scratch_.Path(); }
+    // Where the stand-in URL opener records its calls (StandInOpener.h).
+    std::string OpenerRecord() const { return e2e::OpenerRecord(scratch_.Path()); }
 
     // The pointer's resting place, at the layout's bottom-right corner: the compositor draws the
     // pointer into every screen picture, and the preview reads little of that corner.
     core::Point RestingPlace() const;
     void ParkPointer();
+    // Where the parked pointer may show on the screen: up to 16 logical pixels up and left of the
+    // resting place.
+    core::Rect RestingArea() const;
+    // The compositor draws the pointer into every picture of the screen, the program's capture
+    // included: `picture` with the parked pointer on it, as a screenshot shows it now.
+    Picture AsShown(Picture picture) const;
 
     // Starts the program with `environment` on top of the desktop's and waits until its window
     // is on the screen.
@@ -42,10 +50,20 @@ public:
     int Close();
     Process& Program() { return *program_; }
 
+    // The program's first window as the compositor lists them: its main window where it has no
+    // other.
     SwayDesktop::WindowPlace Window() const;
+    // The program's windows other than the main window, known by its size: its message boxes.
+    std::vector<SwayDesktop::WindowPlace> MessageBoxes(core::Size mainWindow) const;
+    // Waits until there is at least one message box; the boxes then.
+    std::vector<SwayDesktop::WindowPlace> WaitForMessageBoxes(core::Size mainWindow) const;
+    // Closes every message box as its close box does and waits until they are gone and the main
+    // window is there; false if a box stays or the main window does not come.
+    bool CloseMessageBoxes(core::Size mainWindow);
     core::Point ToScreen(core::Point client) const;
 
     void MoveTo(core::Point client);
+    void MoveToScreen(core::Point screen);
     void Press(int button = 1);
     void Release(int button = 1);
     void Pick(core::Point client);
@@ -73,7 +91,7 @@ public:
 private:
     std::unique_ptr<SwayDesktop> desktop_;
     std::unique_ptr<PointerDevice> pointer_;
-    std::string scratch_;
+    ScratchDirectory scratch_;
     std::unique_ptr<Process> program_;
 };
 

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "WaylandSession.h"
+#include "ui/WindowLayout.h"
 
 namespace e2e {
 namespace {
@@ -36,27 +34,17 @@ TEST_P(PixelmothThroughXWayland, SaysItCannotReadTheScreenInsteadOfShowingBlack)
     session.Start(environment);
 
     // The capture fails while the window is made, so the first window is the message box; the
-    // main window, sized from the screen, comes once it is dismissed. (Its text, checked by eye
-    // on a screenshot, names XWayland and what was tried; the copy key of the box does not reach
-    // the Wayland clipboard from XWayland here, so the test cannot read it back.)
-    const auto box = session.Window();
-    EXPECT_EQ(box.appId, "") << "an X11 window";
-    const core::Size main{1024 / 3 + 10 + 768 / 3, 768 / 3 + 80};
-    EXPECT_NE(box.client.GetSize(), main) << "the message box, not the main window, shows first";
-
-    // A key now and then gets lost between wtype and XWayland; Return is pressed until the box goes.
-    const auto deadline = std::chrono::steady_clock::now() + 2 * WaylandSession::kPatience;
-    for (auto next = std::chrono::steady_clock::now();
-         session.Window().client.GetSize() != main && std::chrono::steady_clock::now() < deadline;) {
-        if (std::chrono::steady_clock::now() >= next && session.Window().client.GetSize() == box.client.GetSize()) {
-            session.Keys({"-k", "Return"});
-            next = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_EQ(session.Window().client.GetSize(), main);
+    // main window, sized from the screen, comes once it is closed. (Its text, checked by eye on a
+    // screenshot, names XWayland and what was tried; the copy key of the box does not reach the
+    // Wayland clipboard from XWayland here, so the test cannot read it back.)
+    const core::Size main = window_layout::WindowSize({1024, 768});
+    const auto first = session.Window();
+    EXPECT_EQ(first.appId, "") << "an X11 window";
+    EXPECT_NE(first.client.GetSize(), main) << "the message box, not the main window, shows first";
+    // Closed with its close box: keys from wtype reach a window of XWayland only now and then.
+    ASSERT_TRUE(session.CloseMessageBoxes(main)) << "the box goes and the main window comes";
     // The images stay as they were made, white: nothing black passes for the screen.
-    const core::Rect preview = core::Rect::FromLTRB(0, 40, 1024 / 3, 40 + 768 / 3);
+    const core::Rect preview = window_layout::PreviewRect(window_layout::PreviewSize({1024, 768}));
     EXPECT_EQ(session.WaitForScreen([&](const Picture& shot, core::Point origin) -> std::string {
         const int white = CountColor(shot, origin, preview, 0xFFFFFF);
         if (white == preview.Width() * preview.Height()) return {};

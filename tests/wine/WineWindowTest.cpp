@@ -1,14 +1,18 @@
-// The window's place and size under Wine. Wine leaves the frame to openbox there, so the outer
-// rectangle the program sets shows in where Wine puts the client area inside it.
+// The Windows program under Wine: the cases every desktop shares and those of every X11 client,
+// and the window's place and size. Wine leaves the frame to openbox there, so the outer rectangle
+// the program sets shows in where Wine puts the client area inside it.
 #include <gtest/gtest.h>
 
-#include "PixelmothSession.h"
+#include "PickerControls.h"
+#include "WineDesktop.h"
+#include "X11WindowCases.h"
 #include "ui/WindowLayout.h"
 
 namespace e2e {
 namespace {
 
-constexpr core::Point kWindowPosition{202, 152};
+INSTANTIATE_TEST_SUITE_P(Wine, Picker, ::testing::ValuesIn(WineDesktops()), DesktopCaseName);
+INSTANTIATE_TEST_SUITE_P(Wine, X11Window, ::testing::ValuesIn(WineDesktops()), DesktopCaseName);
 
 struct ScreenCase {
     const char* name;
@@ -23,7 +27,7 @@ TEST_P(WineWindow, OuterRectangleIsWhereTheDescriptionPutsItWithTheSizeTheScreen
     const core::Size screen = GetParam().size;
     PixelmothSession session(PrivateDesktop::Options{screen, 24, WindowManager::Openbox});
     session.Desktop().SetRootPicture(PatternPicture(screen.width, screen.height, 3), session.Scratch());
-    session.Start();
+    session.Start(std::chrono::seconds(60), WineProgram());
     const auto window = session.Window();
     const core::Rect outer = core::Rect::FromPointSize(kWindowPosition, window_layout::WindowSize(screen));
     const core::Rect client = window.client;
