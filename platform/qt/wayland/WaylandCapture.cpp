@@ -41,10 +41,8 @@ WaylandCapture::WaylandCapture(bool throughXWayland) : throughXWayland_(throughX
 WaylandCapture::~WaylandCapture() = default;
 
 void WaylandCapture::Capture(core::ImageView destination) {
-    if (!settleNext_) {
-        CaptureOnce(destination);
-        return;
-    }
+    // A notice of ours that was on the screen goes away as a hidden window does.
+    if (!settleNext_ && !CaptureOnce(destination)) return;
     settleNext_ = false;
     CaptureUntilStill(destination);
 }
@@ -79,17 +77,16 @@ void WaylandCapture::CaptureUntilStill(core::ImageView destination) {
     }
 }
 
-void WaylandCapture::CaptureOnce(core::ImageView destination) {
+bool WaylandCapture::CaptureOnce(core::ImageView destination) {
     if (screenCopy_) {
         screenCopy_->Capture(destination);
-        return;
+        return false;
     }
     // Asked anew at every capture: a portal started after the program, or a permission given
     // since, is found on the next "actualize". A refusal is the user's answer and says so itself.
     std::string portalProblem;
     try {
-        PortalScreenshot::Capture(destination);
-        return;
+        return PortalScreenshot::Capture(destination);
     } catch (const PortalScreenshot::Unavailable& e) {
         portalProblem = e.what();
     }

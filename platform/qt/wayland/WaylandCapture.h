@@ -35,7 +35,8 @@ public:
 
 private:
     explicit WaylandCapture(bool throughXWayland);
-    void CaptureOnce(core::ImageView destination);
+    // True when the picture may hold the program's own notice that it waited for the desktop.
+    bool CaptureOnce(core::ImageView destination);
     void CaptureUntilStill(core::ImageView destination);
 
     bool throughXWayland_;
