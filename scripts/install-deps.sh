@@ -11,10 +11,12 @@ run=(xvfb xdotool xclip imagemagick x11-utils)
 package=(build-essential dpkg-dev debhelper libgtest-dev)
 # The package's checks: lintian, the validators of desktop entry and metainfo, the manual page.
 # The portal path's tests: the portal, its wlroots backend (which needs PipeWire) and the gtk
-# backend, without whose access dialog the portal offers no screenshots at all.
+# backend, without whose access dialog the portal offers no screenshots at all. GNOME Shell, its
+# portal backend and gdbus for the GNOME suite (tests/gnome).
 test=(libgtest-dev libbenchmark-dev openbox x11-xserver-utils twm icewm fluxbox metacity xfwm4 xfconf dbus-daemon xcompmgr
   libxdamage-dev libxtst-dev "${package[@]}" lintian appstream desktop-file-utils man-db
-  sway swaybg xwayland grim wl-clipboard wtype xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire)
+  sway swaybg xwayland grim wl-clipboard wtype xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
+  gnome-shell xdg-desktop-portal-gnome libglib2.0-bin)
 windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 icoutils)
 
 case "${1:-}" in

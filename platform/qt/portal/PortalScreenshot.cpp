@@ -46,9 +46,9 @@ constexpr const char* kWhatToAllow =
 // the screenshot is the user's consent; the store is changed only by the user.
 constexpr const char* kAfterRefusal =
     " Press \"actualize\" to take the screenshot through the desktop's own screenshot dialog. To allow "
-    "it for good, run: flatpak permission-set screenshot screenshot \"\" yes (or busctl --user call "
-    "org.freedesktop.impl.portal.PermissionStore /org/freedesktop/impl/portal/PermissionStore "
-    "org.freedesktop.impl.portal.PermissionStore SetPermission sbssas screenshot true screenshot \"\" 1 yes).";
+    "it for good, run: gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore --object-path "
+    "/org/freedesktop/impl/portal/PermissionStore --method "
+    "org.freedesktop.impl.portal.PermissionStore.SetPermission screenshot true screenshot \"\" \"['yes']\"";
 
 // How long the desktop may take before the user is shown that Pixelmoth waits for it.
 constexpr auto kNoticeDelay = std::chrono::milliseconds(1500);
@@ -199,7 +199,11 @@ bool PortalScreenshot::Capture(core::ImageView destination) {
             throw Exception(
                 "Pixelmoth stopped waiting for the desktop's answer to its request for a screenshot, so it "
                 "could not read the screen. Press \"actualize\" to ask again.");
-        throw Unavailable("it did not answer within " + std::to_string(kAnswerTimeout.count()) + " seconds");
+        // GNOME closes its screenshot dialog with the request, but not its question whether to
+        // allow screenshots, which stays until the user answers it.
+        throw Unavailable("it did not answer within " + std::to_string(kAnswerTimeout.count()) +
+                          " seconds (if the desktop still asks whether to allow screenshots, answer it, then press "
+                          "\"actualize\")");
     }
     if (answer.response == kCancelled) {
         if (interactive)
