@@ -32,7 +32,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 // Runs in the new mount namespace: a tmpfs over /run/systemd, the extension, the two buses and
 // the shell. Arguments: the session's folder, the monitor's size as WxH.
-constexpr const char* kLauncher = R"(set -e
+constexpr const char* kLauncher = R"launcher(set -e
 D=$1
 mount -t tmpfs tmpfs /run/systemd
 export XDG_RUNTIME_DIR=$D/runtime HOME=$D/home XDG_CURRENT_DESKTOP=GNOME
@@ -58,12 +58,16 @@ function init() {
 J
 dbus-daemon --session --fork --print-pid=4 --address="unix:path=$D/system-bus" 4>"$D/system-bus.pid"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$D/system-bus"
-exec dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" > "$1/session-bus.tmp" && mv "$1/session-bus.tmp" "$1/session-bus"
+# The session bus the services it starts end with.
+dbus-daemon --session --fork --print-pid=4 --print-address=5 --address="unix:path=$D/session-bus-socket" \
+  4>"$D/session-bus.pid" 5>"$D/session-bus.tmp"
+export DBUS_SESSION_BUS_ADDRESS="$(cat "$D/session-bus.tmp")"
 gsettings set org.gnome.shell disable-user-extensions false
-gsettings set org.gnome.shell enabled-extensions "[\"pixelmoth-test@pixelmoth.invalid\"]"
+gsettings set org.gnome.shell enabled-extensions "['pixelmoth-test@pixelmoth.invalid']"
 gsettings set org.gnome.desktop.interface enable-hot-corners false
-exec gnome-shell --headless --wayland --no-x11 --virtual-monitor "$2"' sh "$D" "$2"
-)";
+mv "$D/session-bus.tmp" "$D/session-bus"
+exec gnome-shell --headless --wayland --no-x11 --virtual-monitor "$2"
+)launcher";
 
 }  // namespace
 
@@ -91,14 +95,27 @@ GnomeShellSession::GnomeShellSession(Options options) : options_(std::move(optio
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("gnome-shell did not start in time");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    const std::string pid = ReadFile(directory_ + "/system-bus.pid");
-    if (!pid.empty()) systemBus_ = static_cast<pid_t>(std::stol(pid));
+    for (auto [file, pid] : {std::pair{"/system-bus.pid", &systemBus_}, std::pair{"/session-bus.pid", &sessionBusDaemon_}}) {
+        const std::string text = ReadFile(directory_ + file);
+        if (!text.empty()) *pid = static_cast<pid_t>(std::stol(text));
+    }
     SetPermission(options_.permission);
     if (options_.scale != 1) SetScale(options_.scale);
 }
 
 GnomeShellSession::~GnomeShellSession() {
     if (shell_) shell_->Stop();
+    // The services the session bus started (the portal, the permission store, dconf ...) end
+    // with it.
+    if (sessionBusDaemon_ <= 0) {
+        const std::string text = ReadFile(directory_ + "/session-bus.pid");
+        if (!text.empty()) sessionBusDaemon_ = static_cast<pid_t>(std::stol(text));
+    }
+    if (sessionBusDaemon_ > 0) kill(sessionBusDaemon_, SIGTERM);
+    if (systemBus_ <= 0) {
+        const std::string text = ReadFile(directory_ + "/system-bus.pid");
+        if (!text.empty()) systemBus_ = static_cast<pid_t>(std::stol(text));
+    }
     if (systemBus_ > 0) kill(systemBus_, SIGTERM);
     RunCommand({"rm", "-rf", directory_}, {});
 }

@@ -47,6 +47,7 @@ private:
     std::unique_ptr<Process> shell_;
     std::string sessionBus_;
     pid_t systemBus_ = -1;
+    pid_t sessionBusDaemon_ = -1;
 };
 
 }  // namespace e2e

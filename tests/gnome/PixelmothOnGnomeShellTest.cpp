@@ -15,22 +15,28 @@
 namespace e2e {
 namespace {
 
-constexpr std::uint32_t kWindowColour = 0xEFEFEF;  // the toolkit's window background
-constexpr auto kPatience = std::chrono::seconds(20);
+// Generous for a loaded machine: at scale 2 each of the portal's screenshots is a 2048 x 1536
+// picture written, read and flashed on the screen by the shell.
+constexpr auto kPatience = std::chrono::seconds(45);
 
-// Where the preview's top-left corner is on the screen: the first pixel, row by row, that is not
-// the window's colour while the window's band runs along above it and its left edge beside it.
+// Where the preview's top-left corner is on the screen: the first dark pixel, row by row, with a
+// light band of one colour running along above it and a light edge of one colour running down
+// beside it (the window's colours, which differ between an active and an inactive window). The
+// shell's screen is dark: its plain background and its top bar.
 std::optional<core::Point> FindPreview(const Picture& screen) {
     constexpr std::int32_t kRun = 60;
-    auto runOfWindow = [&](std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy) {
-        for (std::int32_t i = 0; i < kRun; ++i)
-            if (screen.At(x + i * dx, y + i * dy) != kWindowColour) return false;
+    auto light = [](std::uint32_t p) { return ((p >> 16) & 0xFF) >= 0xC0 && ((p >> 8) & 0xFF) >= 0xC0 && (p & 0xFF) >= 0xC0; };
+    auto uniformLightRun = [&](std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy) {
+        const std::uint32_t first = screen.At(x, y);
+        if (!light(first)) return false;
+        for (std::int32_t i = 1; i < kRun; ++i)
+            if (screen.At(x + i * dx, y + i * dy) != first) return false;
         return true;
     };
     for (std::int32_t y = 1; y + kRun < screen.height; ++y)
         for (std::int32_t x = 1; x + kRun < screen.width; ++x)
-            if (screen.At(x, y) != kWindowColour && screen.At(x - 1, y) == kWindowColour &&
-                screen.At(x, y - 1) == kWindowColour && runOfWindow(x, y - 1, 1, 0) && runOfWindow(x - 1, y, 0, 1))
+            if (!light(screen.At(x, y)) && light(screen.At(x - 1, y)) && light(screen.At(x, y - 1)) &&
+                uniformLightRun(x, y - 1, 1, 0) && uniformLightRun(x - 1, y, 0, 1))
                 return core::Point{x, y};
     return std::nullopt;
 }

@@ -51,7 +51,7 @@ constexpr const char* kAfterRefusal =
     "org.freedesktop.impl.portal.PermissionStore.SetPermission screenshot true screenshot \"\" \"['yes']\"";
 
 // How long the desktop may take before the user is shown that Pixelmoth waits for it.
-constexpr auto kNoticeDelay = std::chrono::milliseconds(1500);
+constexpr auto kNoticeDelay = std::chrono::milliseconds(3000);
 
 // Whether the desktop refused a request since the program started.
 bool& RefusedBefore() {
