@@ -140,6 +140,7 @@ struct RefusalCase {
     const char* name;
     int response;
     const char* sentence;
+    const char* wayBack;  // what the message tells the user to do
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -157,10 +158,7 @@ TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
     const std::string text = ReadTheOneBox(session);
     EXPECT_NE(text.find("\nPixelmoth\n"), std::string::npos) << text;
     EXPECT_NE(text.find(GetParam().sentence), std::string::npos) << text;
-    EXPECT_NE(text.find("Pixelmoth needs permission to take screenshots: allow it when the desktop asks, or in the "
-                        "desktop's privacy or screenshot settings"),
-              std::string::npos)
-        << text;
+    EXPECT_NE(text.find(GetParam().wayBack), std::string::npos) << text;
     ASSERT_TRUE(session.CloseMessageBoxes(kMainWindow));
     EXPECT_EQ(session.Window().client.GetSize(), kMainWindow);
     EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
@@ -171,8 +169,15 @@ TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PixelmothRefusedByThePortal,
-    ::testing::Values(RefusalCase{"Refused", 2, "The desktop refused Pixelmoth's request for a screenshot."},
-                      RefusalCase{"CancelledByTheUser", 1, "The screenshot was cancelled, so Pixelmoth could not read the screen."}),
+    ::testing::Values(
+        // A desktop keeps a refusal (GNOME for good): the next request goes through its own
+        // screenshot dialog, and the message names the command that allows it for good.
+        RefusalCase{"Refused", 2, "The desktop refused Pixelmoth's request for a screenshot.",
+                    "Press \"actualize\" to take the screenshot through the desktop's own screenshot dialog. To allow "
+                    "it for good, run: gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore"},
+        RefusalCase{"CancelledByTheUser", 1, "The screenshot was cancelled, so Pixelmoth could not read the screen.",
+                    "Pixelmoth needs permission to take screenshots: allow it when the desktop asks, then press "
+                    "\"actualize\"."}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
