@@ -58,11 +58,14 @@ void BM_CaptureScreenPortal(benchmark::State& state) {
     const auto height = static_cast<std::int32_t>(state.range(1));
     std::vector<std::uint32_t> snapshot(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFFFFFFFFu);
     const core::ImageView view(snapshot.data(), width, height, core::RowOrder::TopDown);
+    const qtdesktop::Desktop desktop = QGuiApplication::platformName() == QLatin1String("wayland")
+                                           ? qtdesktop::Desktop::Wayland
+                                           : qtdesktop::Desktop::XWayland;
     try {
         // The first request starts the portal; it is not counted.
-        qtdesktop::wayland::PortalScreenshot::Capture(view);
+        qtdesktop::wayland::PortalScreenshot::Capture(view, desktop);
         for (auto _ : state) {
-            qtdesktop::wayland::PortalScreenshot::Capture(view);
+            qtdesktop::wayland::PortalScreenshot::Capture(view, desktop);
             benchmark::ClobberMemory();
         }
     } catch (const std::exception& e) {

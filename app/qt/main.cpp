@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/backend/Backend.h"
+#include "platform/qt/DesktopChoice.h"
 #include "platform/qt/QtDesktop.h"
-#include "platform/qt/x11/DisplayCheck.h"
 #include "ui/pixelmoth.h"
 
 int main() {

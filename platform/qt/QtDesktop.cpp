@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/qt/DesktopChoice.h"
 #include "platform/qt/TopLevelWindow.h"
 #include "platform/qt/common/FormWidget.h"
 #include "platform/qt/common/NativeControls.h"
@@ -28,7 +29,6 @@
 #include "platform/qt/wayland/WaylandCapture.h"
 #include "platform/qt/x11/CaptureSegment.h"
 #include "platform/qt/x11/CompositorRepaint.h"
-#include "platform/qt/x11/DisplayCheck.h"
 #include "platform/qt/x11/ScreenCapture.h"
 #include "platform/qt/x11/WindowFrames.h"
 #include "platform/qt/x11/X11Connection.h"
@@ -52,11 +52,6 @@ void PrepareEnvironment() {
     qunsetenv("QT_SCALE_FACTOR");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
     qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
-    // A Wayland session gets a Wayland program, which captures through the compositor; X11
-    // through XWayland is the fallback where the wayland platform cannot start. A platform the
-    // user names is taken as it is.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "wayland;xcb");
 }
 
 Qt::CursorShape ToCursorShape(TCursor cursor) {
@@ -117,29 +112,49 @@ public:
     explicit Impl(CaptureMethod method) {
         PrepareEnvironment();
         // The toolkit would abort with advice about reinstalling; the user learns what is wrong.
-        if (qgetenv("QT_QPA_PLATFORM") == "xcb")
-            if (std::optional<std::string> problem = X11DisplayProblem()) throw DisplayUnavailable(*problem);
+        ChooseToolkitPlatform();
         // Every pointer move reaches the form as it happened; none is merged into a later one.
         QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
         application = std::make_unique<QApplication>(argc, argv);
         // The class library decides when the program ends, not the last window going away.
         QApplication::setQuitOnLastWindowClosed(false);
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) x11 = std::shared_ptr<X11Connection>(X11Connection::Open());
-        waylandCapture = wayland::WaylandCapture::ForThisSession();
-        if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-            outputModes = wayland::OutputModes::Connect();
-            if (outputModes) UseOutputPictureSize([modes = outputModes.get()] { return modes->PrimaryPictureSize(); });
-        }
-        capture = std::make_unique<ScreenCapture>(
-            x11.get(), method == CaptureMethod::Fastest ? ScreenCapture::Method::SharedMemory : ScreenCapture::Method::ToolkitGrab);
-        if (x11) {
-            frames = std::make_unique<WindowFrames>(*x11);
-            repaint = std::make_unique<CompositorRepaint>(*x11);
-            frameEvents = std::make_unique<QSocketNotifier>(x11->FileDescriptor(), QSocketNotifier::Read);
-            QObject::connect(frameEvents.get(), &QSocketNotifier::activated, frameEvents.get(), [this] { CheckFrames(); });
+        desktop = DesktopInUse();
+        const auto preferred =
+            method == CaptureMethod::Fastest ? ScreenCapture::Method::SharedMemory : ScreenCapture::Method::ToolkitGrab;
+        switch (desktop) {
+            case Desktop::X11:
+                WatchThroughX11();
+                capture = std::make_unique<ScreenCapture>(x11.get(), preferred);
+                break;
+            // The X11 screen reads black there.
+            case Desktop::XWayland:
+                WatchThroughX11();
+                waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop);
+                break;
+            case Desktop::Wayland:
+                waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop);
+                // The screen's size is the primary output's mode, which only our own connection
+                // tells (OutputModes.h).
+                outputModes = wayland::OutputModes::Connect();
+                if (outputModes) UseOutputPictureSize([modes = outputModes.get()] { return modes->PrimaryPictureSize(); });
+                break;
+            case Desktop::Other: capture = std::make_unique<ScreenCapture>(nullptr, ScreenCapture::Method::ToolkitGrab); break;
         }
         terminationSignals = std::make_unique<TerminationSignals>([this] { CloseMainWindow(); });
     }
+
+    // Our own connection to the X server, for the frames the window manager gives our windows and
+    // the compositing manager's repaints; none where the server does not answer it.
+    void WatchThroughX11() {
+        x11 = std::shared_ptr<X11Connection>(X11Connection::Open());
+        if (!x11) return;
+        frames = std::make_unique<WindowFrames>(*x11);
+        repaint = std::make_unique<CompositorRepaint>(*x11);
+        frameEvents = std::make_unique<QSocketNotifier>(x11->FileDescriptor(), QSocketNotifier::Read);
+        QObject::connect(frameEvents.get(), &QSocketNotifier::activated, frameEvents.get(), [this] { CheckFrames(); });
+    }
+
+    bool ReadsTheWaylandWay() const { return desktop == Desktop::Wayland || desktop == Desktop::XWayland; }
 
     TopLevelWindow* Find(platform::WindowId id) const {
         auto it = windows.find(id);
@@ -210,8 +225,12 @@ public:
     char programName[10] = "pixelmoth";
     char* argv[2] = {programName, nullptr};
     std::unique_ptr<QApplication> application;
+    // Decided once the toolkit runs.
+    Desktop desktop = Desktop::Other;
     // Shared with the capture segment, which may outlive the backend in a bitmap.
     std::shared_ptr<X11Connection> x11;
+    // The screen is read one of two ways: the X11 way on X11 and other platforms, the Wayland
+    // way on Wayland and under XWayland.
     std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<wayland::WaylandCapture> waylandCapture;
     std::unique_ptr<wayland::OutputModes> outputModes;
@@ -245,15 +264,15 @@ QtDesktop::~QtDesktop() {
 }
 
 bool QtDesktop::CapturesThroughSharedMemory() const {
-    return !impl_->waylandCapture && impl_->capture->InUse() == ScreenCapture::Method::SharedMemory;
+    return !impl_->ReadsTheWaylandWay() && impl_->capture->InUse() == ScreenCapture::Method::SharedMemory;
 }
 
 core::Size QtDesktop::PrimaryScreenSize() {
-    return PrimaryScreenRect().GetSize();
+    return PrimaryScreenRect(impl_->desktop).GetSize();
 }
 
 void QtDesktop::CaptureScreen(core::ImageView destination) {
-    if (impl_->waylandCapture) {
+    if (impl_->ReadsTheWaylandWay()) {
         impl_->waylandCapture->Capture(destination);
         return;
     }
@@ -263,8 +282,8 @@ void QtDesktop::CaptureScreen(core::ImageView destination) {
 
 void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
     Impl& impl = *impl_;
-    // On Wayland, and where the server's pixels need decoding, there is none to make.
-    if (impl.waylandCapture || !impl.x11 || !impl.capture->CanUseSegment() || impl.warmUpRequested ||
+    // Only on X11, and not where the server's pixels need decoding.
+    if (impl.desktop != Desktop::X11 || !impl.x11 || !impl.capture->CanUseSegment() || impl.warmUpRequested ||
         impl.warmUp)
         return;
     impl.warmUpRequested = true;
@@ -273,7 +292,7 @@ void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
         [&impl] {
             impl.warmUpRequested = false;
             // The display's size when the warm-up begins; the library checks it again on arrival.
-            const core::Rect area = PrimaryScreenRect();
+            const core::Rect area = PrimaryScreenRect(impl.desktop);
             if (area.IsEmpty()) {
                 impl.captureMemoryReady = nullptr;
                 return;
@@ -285,7 +304,7 @@ void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
 
 platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {
     const platform::WindowId id = impl_->nextWindowId++;
-    auto window = std::make_unique<TopLevelWindow>(events, style, GetFrameInsets(0), impl_->frames.get());
+    auto window = std::make_unique<TopLevelWindow>(events, style, GetFrameInsets(0), impl_->frames.get(), impl_->desktop);
     if (impl_->frames) impl_->frames->Watch(window->NativeId());
     impl_->windows[id] = std::move(window);
     impl_->ScheduleFrameCheck();

@@ -19,9 +19,10 @@ public:
 
     // Builds the toolkit's application object, one per process. Before that it turns the
     // toolkit's high-DPI scaling off, so one window pixel is one screen pixel, and chooses the
-    // wayland platform in a Wayland session and xcb otherwise, unless the environment names one.
-    // Throws DisplayUnavailable (platform/qt/x11/DisplayCheck.h) when an X display cannot be opened or
-    // cannot show the picker.
+    // first display that answers: Wayland in a Wayland session, then X11, or those the environment
+    // names.
+    // Throws DisplayUnavailable (platform/qt/DesktopChoice.h) when no display it was given can be
+    // reached or show the picker.
     explicit QtDesktop(CaptureMethod capture = CaptureMethod::Fastest);
     ~QtDesktop() override;
     QtDesktop(const QtDesktop&) = delete;

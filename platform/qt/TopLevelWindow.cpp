@@ -3,24 +3,19 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 #include "platform/qt/common/FormWidget.h"
 #include "platform/qt/common/PrimaryScreen.h"
 #include "platform/qt/wayland/ToolkitRoundTrip.h"
+#include "platform/qt/x11/ToolkitRoundTrip.h"
 #include "platform/qt/x11/WindowFrames.h"
 
 namespace qtdesktop {
 
 namespace {
-
-core::Rect PrimaryOnRoot() { return PrimaryScreenRect(); }
 
 constexpr auto kMoveSettleTime = std::chrono::milliseconds(150);
 // Some window managers place a mapped window one title bar off the place it asked for; a second
@@ -31,21 +26,22 @@ constexpr int kPlacementCorrections = 2;
 // it, however busy the machine; a move seen later than this is the user's.
 constexpr auto kPlacementAnswerTime = std::chrono::seconds(3);
 
-// Waits until the X server has carried out every request the toolkit has made, so that a window
-// just hidden or moved is gone from the screen before the caller captures it.
-void SyncWithServer() {
-    wayland::ToolkitRoundTrip();
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) return;
-    xcb_connection_t* connection = x11->connection();
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+// Waits until the display server has carried out every request the toolkit has made, so that a
+// window just hidden or moved is gone from the screen before the caller captures it.
+void SyncWithServer(Desktop desktop) {
+    switch (desktop) {
+        case Desktop::X11:
+        case Desktop::XWayland: x11::ToolkitRoundTrip(); return;
+        case Desktop::Wayland: wayland::ToolkitRoundTrip(); return;
+        case Desktop::Other: return;
+    }
 }
 
 }  // namespace
 
 TopLevelWindow::TopLevelWindow(platform::WindowEvents& events, const platform::WindowStyle& style,
-                               platform::FrameInsets frame, const WindowFrames* frames)
-    : widget_(std::make_unique<FormWidget>(events, style)), frames_(frames), frame_(frame) {
+                               platform::FrameInsets frame, const WindowFrames* frames, Desktop desktop)
+    : widget_(std::make_unique<FormWidget>(events, style, desktop)), frames_(frames), desktop_(desktop), frame_(frame) {
     // The native window exists from now on, so that its frame can be watched before it shows.
     widget_->winId();
     widget_->WatchPrecisePointer();
@@ -74,12 +70,12 @@ core::Rect TopLevelWindow::ClientOnPrimary() const {
 }
 
 core::Rect TopLevelWindow::OuterOnRoot() const {
-    const core::Point origin = PrimaryOnRoot().TopLeft();
+    const core::Point origin = PrimaryScreenRect(desktop_).TopLeft();
     return outer_.Translated(origin.x, origin.y);
 }
 
 core::Point TopLevelWindow::WantedClientOrigin() const {
-    const core::Point origin = PrimaryOnRoot().TopLeft();
+    const core::Point origin = PrimaryScreenRect(desktop_).TopLeft();
     const core::Rect client = ClientOnPrimary();
     return {client.left + origin.x, client.top + origin.y};
 }
@@ -111,7 +107,7 @@ bool TopLevelWindow::TakeFrame(platform::FrameInsets frame) {
 
 void TopLevelWindow::Apply() {
     const core::Rect before = ShownClient();
-    const core::Rect primary = core::Rect::FromSize(PrimaryOnRoot().GetSize());
+    const core::Rect primary = core::Rect::FromSize(PrimaryScreenRect(desktop_).GetSize());
     const bool show = wanted_ && !outer_.Intersected(primary).IsEmpty();
 
     if (!show && onScreen_) {
@@ -136,7 +132,7 @@ void TopLevelWindow::Apply() {
         if (reactivate_) widget_->activateWindow();
         reactivate_ = false;
     }
-    SyncWithServer();
+    SyncWithServer(desktop_);
 
     // What came into view is painted; what stayed in view keeps its pixels.
     const core::Rect after = ShownClient();
@@ -175,7 +171,7 @@ void TopLevelWindow::FollowMove() {
         --correctionsLeft_;
         const core::Rect client = ClientOnPrimary();
         widget_->setGeometry(wanted.x, wanted.y, client.Width(), client.Height());
-        SyncWithServer();
+        SyncWithServer(desktop_);
         settle_->start();
         return;
     }

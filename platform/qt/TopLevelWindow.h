@@ -6,6 +6,7 @@
 
 #include "core/Geometry.h"
 #include "platform/backend/Backend.h"
+#include "platform/qt/common/Desktop.h"
 
 class QTimer;
 
@@ -28,7 +29,7 @@ public:
     // `frames` may be null (no X11 connection of our own); then the toolkit's idea of the
     // window's position is taken as it is.
     TopLevelWindow(platform::WindowEvents& events, const platform::WindowStyle& style, platform::FrameInsets frame,
-                   const WindowFrames* frames);
+                   const WindowFrames* frames, Desktop desktop);
     ~TopLevelWindow();
 
     FormWidget& Widget() const { return *widget_; }
@@ -57,6 +58,7 @@ private:
 
     std::unique_ptr<FormWidget> widget_;
     const WindowFrames* frames_;
+    Desktop desktop_;
     QTimer* settle_ = nullptr;  // owned by the widget
     platform::FrameInsets frame_;
     core::Rect outer_;

@@ -1,6 +1,7 @@
 #include "PixelmothSession.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -11,6 +12,17 @@ namespace e2e {
 std::string ProgramPath(const std::string& built) {
     const char* other = std::getenv("PIXELMOTH_E2E_PROGRAM");
     return other != nullptr && *other != '\0' ? other : built;
+}
+
+CommandResult RunToEnd(const Environment& environment) {
+    return RunCommand({"/bin/sh", "-c", "exec \"$0\" 2>&1", ProgramPath()}, environment, std::chrono::seconds(10));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 PixelmothSession::PixelmothSession(PrivateDesktop::Options options)

@@ -196,17 +196,6 @@ std::vector<DesktopCase> SmallScreenDesktops() {
 
 INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen, ::testing::ValuesIn(SmallScreenDesktops()), DesktopCaseName);
 
-CommandResult RunToEnd(const Environment& environment) {
-    return RunCommand({"/bin/sh", "-c", "exec \"$0\" 2>&1", ProgramPath()}, environment, std::chrono::seconds(10));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Without a display the program says in one line which one it could not open, and ends with
 // status 1 instead of the toolkit's abort.
 TEST(NoDisplay, SaysSoInOneLineAndExitsWithStatusOne) {

@@ -33,12 +33,12 @@ QImage IconImage(const std::vector<std::uint32_t>& pixels) {
 
 }  // namespace
 
-FormWidget::FormWidget(platform::WindowEvents& events, const platform::WindowStyle& style)
+FormWidget::FormWidget(platform::WindowEvents& events, const platform::WindowStyle& style, Desktop desktop)
     : QWidget(nullptr,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                   (style.minimizeBox ? Qt::WindowMinimizeButtonHint : Qt::WindowType{}) |
                   (style.maximizeBox ? Qt::WindowMaximizeButtonHint : Qt::WindowType{})),
-      events_(events) {
+      events_(events), alphaCounts_(desktop == Desktop::Wayland) {
     setWindowTitle(QString::fromStdString(style.caption));
     if (QImage icon = IconImage(style.icon32); !icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     // The form paints every pixel itself from the surface.
@@ -102,13 +102,10 @@ void FormWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = shown_.devicePixelRatio();
-    // An X server reads no alpha from a window's pixels, a Wayland compositor does: there the
-    // painted area is copied with its fourth bytes made opaque.
-    const bool alphaCounts = QGuiApplication::platformName() == QLatin1String("wayland");
     for (const QRect& r : event->region()) {
         painter.fillRect(r, QColor::fromRgb(kUnpaintedColor));
         const QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
-        if (alphaCounts) {
+        if (alphaCounts_) {
             QImage opaque = shown_.copy(source.toAlignedRect());
             for (int y = 0; y < opaque.height(); ++y) {
                 auto* row = reinterpret_cast<std::uint32_t*>(opaque.scanLine(y));

@@ -19,16 +19,16 @@ std::int32_t Scaled(int logical, double scale) { return static_cast<std::int32_t
 
 }  // namespace
 
-QScreen* PrimaryScreen() {
-    if (QGuiApplication::platformName() != QLatin1String("wayland")) return QGuiApplication::primaryScreen();
+QScreen* PrimaryScreen(Desktop desktop) {
+    if (desktop != Desktop::Wayland) return QGuiApplication::primaryScreen();
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (QScreen* screen : screens)
         if (screen->geometry().topLeft() == QPoint(0, 0)) return screen;
     return screens.isEmpty() ? QGuiApplication::primaryScreen() : screens.front();
 }
 
-core::Rect PrimaryScreenRect() {
-    const QScreen* screen = PrimaryScreen();
+core::Rect PrimaryScreenRect(Desktop desktop) {
+    const QScreen* screen = PrimaryScreen(desktop);
     if (screen == nullptr) return {};
     const QRect g = screen->geometry();
     const qreal scale = screen->devicePixelRatio();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/Geometry.h"
+#include "platform/qt/common/Desktop.h"
 
 class QScreen;
 
@@ -12,10 +13,10 @@ namespace qtdesktop {
 // The primary display as the class library sees it. On X11 it is the toolkit's primary screen.
 // On Wayland, where clients are told of no primary output, it is the output at layout position
 // (0, 0), or the first one announced where none lies there.
-QScreen* PrimaryScreen();
+QScreen* PrimaryScreen(Desktop desktop);
 
 // Its rectangle in device pixels: the library speaks device pixels on every desktop.
-core::Rect PrimaryScreenRect();
+core::Rect PrimaryScreenRect(Desktop desktop);
 
 // Where the desktop tells the primary output's size in device pixels itself (a Wayland output's
 // current mode), `source` gives it; PrimaryScreenRect takes it from there while it gives one.

@@ -69,11 +69,11 @@ QString ExpectedRequestPath(const QDBusConnection& bus, const QString& token) {
 
 // The primary output's place in the portal's picture of the whole layout, whose corner is the
 // layout's top-left and whose pixels are the outputs' device pixels.
-core::Rect PrimaryInPicture(QSize picture) {
-    const QScreen* primary = PrimaryScreen();
+core::Rect PrimaryInPicture(QSize picture, Desktop desktop) {
+    const QScreen* primary = PrimaryScreen(desktop);
     QRect layout;
     for (const QScreen* screen : QGuiApplication::screens()) layout |= screen->geometry();
-    const core::Size size = PrimaryScreenRect().GetSize();
+    const core::Size size = PrimaryScreenRect(desktop).GetSize();
     if (primary == nullptr || layout.isEmpty()) return core::Rect::FromSize({picture.width(), picture.height()});
     const double scale = static_cast<double>(picture.width()) / layout.width();
     const QPoint offset = primary->geometry().topLeft() - layout.topLeft();
@@ -133,7 +133,7 @@ private:
     QMessageBox box_;
 };
 
-bool PortalScreenshot::Capture(core::ImageView destination) {
+bool PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         throw Unavailable("there is no session bus to reach it on (" + bus.lastError().message().toStdString() + ")");
@@ -224,7 +224,7 @@ bool PortalScreenshot::Capture(core::ImageView destination) {
     QFile::remove(file);
     if (picture.isNull()) throw Unavailable("its picture " + file.toStdString() + " could not be read");
 
-    const core::Rect primary = PrimaryInPicture(picture.size());
+    const core::Rect primary = PrimaryInPicture(picture.size(), desktop);
     const core::Rect source = primary.Intersected(core::Rect::FromSize({picture.width(), picture.height()}));
     const std::int32_t width = std::min(destination.Width(), source.right - primary.left);
     const std::int32_t height = std::min(destination.Height(), source.bottom - primary.top);

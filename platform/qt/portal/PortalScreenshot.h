@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ImageView.h"
+#include "platform/qt/common/Desktop.h"
 
 namespace qtdesktop::wayland {
 
@@ -27,10 +28,10 @@ public:
     // Copies the primary output, in device pixels, onto `destination` from its top-left corner;
     // pixels of `destination` beyond the output keep their value. Throws Exception with a message
     // for the user when the request was cancelled or refused, and Unavailable otherwise; in both
-    // cases `destination` is untouched.
+    // cases `destination` is untouched. `desktop` tells which output is the primary one.
     // Returns true when the program's notice that it waits for the desktop was on the screen
     // while the desktop may have taken the picture: the caller then takes it again.
-    static bool Capture(core::ImageView destination);
+    static bool Capture(core::ImageView destination, Desktop desktop);
 };
 
 }  // namespace qtdesktop::wayland

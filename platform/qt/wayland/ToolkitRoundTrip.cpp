@@ -15,7 +15,6 @@ const wl_callback_listener kAnswerListener{Answered};
 }  // namespace
 
 void ToolkitRoundTrip() {
-    if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     if (native == nullptr) return;
     auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));

@@ -1,7 +1,6 @@
 #include "platform/qt/wayland/WaylandCapture.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QByteArray>
 
 #include <cstring>
 
@@ -13,12 +12,6 @@ namespace qtdesktop::wayland {
 
 namespace {
 
-// XWayland names its one RandR output after itself; its root window reads black.
-bool RunsThroughXWayland() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr && screen->name().startsWith(QLatin1String("XWAYLAND"));
-}
-
 std::string DesktopName() {
     const QByteArray name = qgetenv("XDG_CURRENT_DESKTOP");
     return name.isEmpty() ? "this Wayland desktop" : "this Wayland desktop (" + name.toStdString() + ")";
@@ -26,15 +19,7 @@ std::string DesktopName() {
 
 }  // namespace
 
-std::unique_ptr<WaylandCapture> WaylandCapture::ForThisSession() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("wayland")) return std::unique_ptr<WaylandCapture>(new WaylandCapture(false));
-    if (platform == QLatin1String("xcb") && RunsThroughXWayland())
-        return std::unique_ptr<WaylandCapture>(new WaylandCapture(true));
-    return nullptr;
-}
-
-WaylandCapture::WaylandCapture(bool throughXWayland) : throughXWayland_(throughXWayland) {
+WaylandCapture::WaylandCapture(Desktop desktop) : desktop_(desktop) {
     screenCopy_ = WaylandScreenCopy::Connect(screenCopyProblem_);
 }
 
@@ -86,12 +71,12 @@ bool WaylandCapture::CaptureOnce(core::ImageView destination) {
     // since, is found on the next "actualize". A refusal is the user's answer and says so itself.
     std::string portalProblem;
     try {
-        return PortalScreenshot::Capture(destination);
+        return PortalScreenshot::Capture(destination, desktop_);
     } catch (const PortalScreenshot::Unavailable& e) {
         portalProblem = e.what();
     }
     std::string message = "Pixelmoth cannot read the screen on " + DesktopName() + ".";
-    if (throughXWayland_)
+    if (desktop_ == Desktop::XWayland)
         message += " It runs through XWayland here, where the screen reads as black; start it as a Wayland program "
                    "(with WAYLAND_DISPLAY set and QT_QPA_PLATFORM unset or \"wayland\").";
     message += " Tried: the wlroots screen copy: " + screenCopyProblem_ + "; the desktop portal's screenshot: " +

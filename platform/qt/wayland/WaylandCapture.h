@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ImageView.h"
+#include "platform/qt/common/Desktop.h"
 
 namespace qtdesktop::wayland {
 
@@ -17,8 +18,8 @@ class WaylandScreenCopy;
 // where neither works a clear error that says what was tried. Used on Qt's wayland platform and by X11 programs under XWayland.
 class WaylandCapture {
 public:
-    // Null when the program does not run on a Wayland desktop, so the X11 capture is sound.
-    static std::unique_ptr<WaylandCapture> ForThisSession();
+    // `desktop` is Wayland, or XWayland for an X11 program in a Wayland session.
+    explicit WaylandCapture(Desktop desktop);
     ~WaylandCapture();
 
     // Copies the primary output onto `destination` from its top-left corner. Throws Exception
@@ -34,12 +35,11 @@ public:
     static constexpr auto kSettleLimit = std::chrono::milliseconds(2000);
 
 private:
-    explicit WaylandCapture(bool throughXWayland);
     // True when the picture may hold the program's own notice that it waited for the desktop.
     bool CaptureOnce(core::ImageView destination);
     void CaptureUntilStill(core::ImageView destination);
 
-    bool throughXWayland_;
+    Desktop desktop_;
     std::unique_ptr<WaylandScreenCopy> screenCopy_;
     std::string screenCopyProblem_;
     bool settleNext_ = false;

@@ -17,7 +17,8 @@ namespace qtdesktop {
 
 namespace {
 
-core::Rect PrimaryOnRoot() { return PrimaryScreenRect(); }
+// This capture serves every desktop but Wayland, where the toolkit names the primary display.
+core::Rect PrimaryOnRoot() { return PrimaryScreenRect(Desktop::X11); }
 
 }  // namespace
 
