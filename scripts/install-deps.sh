@@ -13,13 +13,15 @@ package=(build-essential dpkg-dev debhelper libgtest-dev)
 # The portal path's tests: the portal, its wlroots backend (which needs PipeWire) and the gtk
 # backend, without whose access dialog the portal offers no screenshots at all. The KWin tests:
 # KWin, its fake input protocol's description, and KDE's portal backend, which crashes without
-# Qt 5's Wayland platform, plasma-workspace and the Qt Quick modules.
+# Qt 5's Wayland platform, plasma-workspace and the Qt Quick modules. GNOME Shell, its portal
+# backend and gdbus for the GNOME suite (tests/gnome).
 test=(libgtest-dev libbenchmark-dev openbox x11-xserver-utils twm icewm fluxbox metacity xfwm4 xfconf dbus-daemon xcompmgr
   libxdamage-dev libxtst-dev "${package[@]}" lintian appstream desktop-file-utils man-db
   sway swaybg xwayland grim wl-clipboard wtype xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
   kwin-wayland plasma-wayland-protocols xdg-desktop-portal-kde qtwayland5 plasma-workspace qml-module-qtquick2
   qml-module-qtquick-controls2 qml-module-qtquick-layouts qml-module-qtquick-window2 qml-module-qtquick-dialogs
-  qml-module-org-kde-kirigami2)
+  qml-module-org-kde-kirigami2
+  gnome-shell xdg-desktop-portal-gnome libglib2.0-bin)
 windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 icoutils)
 
 case "${1:-}" in

@@ -111,7 +111,8 @@ public:
     virtual core::Size PrimaryScreenSize() = 0;
     // Copies what the primary display shows now into `destination`, pixel for pixel from screen
     // point (0, 0), as pixel words (fourth byte unspecified). Pixels of `destination` beyond the
-    // screen are left as they were.
+    // screen are left as they were. Throws Exception with a message for the user when the screen
+    // cannot be read; the pixels it wrote before are then not taken for a picture of the screen.
     virtual void CaptureScreen(core::ImageView destination) = 0;
     // Asks for capture memory (platform/backend/CaptureMemory.h): memory of the primary display's
     // size now that CaptureScreen fills with nothing copied when `destination` is a view of all

@@ -5,7 +5,9 @@
 
 core::ImageView BitmapDC::Surface() { return bitmap_.View(); }
 
-core::ImageView BitmapDC::SurfaceToOverwrite() { return bitmap_.ViewToOverwrite(); }
+bool BitmapDC::OverwriteSurface(const std::function<bool(core::ImageView)>& write) {
+    return bitmap_.Overwrite(write);
+}
 
 core::Rect BitmapDC::ClipRect() { return core::Rect::FromSize({bitmap_.Width(), bitmap_.Height()}); }
 

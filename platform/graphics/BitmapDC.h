@@ -11,7 +11,7 @@ public:
     explicit BitmapDC(TBitmap& bitmap) : bitmap_(bitmap) {}
 
     core::ImageView Surface() override;
-    core::ImageView SurfaceToOverwrite() override;
+    bool OverwriteSurface(const std::function<bool(core::ImageView)>& write) override;
     core::Rect ClipRect() override;
     bool IsReadable(core::Point p) override;
     void ReceivedScreenCapture() override;

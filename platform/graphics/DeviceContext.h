@@ -3,6 +3,8 @@
 #include "core/Geometry.h"
 #include "core/ImageView.h"
 
+#include <functional>
+
 // A drawing surface the canvas draws on and reads from: a bitmap's pixels, a form's retained
 // client surface, or the screen. HDC is a pointer to one; contexts made by GetWindowDC are owned
 // by the platform until ReleaseDC.
@@ -12,9 +14,11 @@ public:
 
     // The pixels drawing writes to; empty for a context that cannot be drawn on.
     virtual core::ImageView Surface() = 0;
-    // Surface(), for a drawing call that writes every pixel of it, so that an image nobody has
-    // looked at yet need not be made white first.
-    virtual core::ImageView SurfaceToOverwrite() { return Surface(); }
+    // Hands Surface() to `write`, which writes every pixel of it and returns true, or returns false
+    // having written nothing; so an image nobody has looked at yet need not be made white first.
+    // When `write` throws or returns false the surface counts as unwritten: an image nobody has
+    // looked at yet is still white when it is looked at. Returns what `write` returned.
+    virtual bool OverwriteSurface(const std::function<bool(core::ImageView)>& write) { return write(Surface()); }
     // The pixels as the source of a copy, up to date now (the screen context captures here).
     virtual core::ImageView SourcePixels() { return Surface(); }
     // Where drawing may land, in the context's coordinates: the surface, narrowed to the area of

@@ -77,6 +77,14 @@ core::ImageView TBitmap::ViewToOverwrite() {
     return View();
 }
 
+bool TBitmap::Overwrite(const std::function<bool(core::ImageView)>& write) {
+    const core::ImageView view = captureMemory_ ? captureMemory_->Pixels()
+                                                : core::ImageView(pixels_.Data(), width_, height_, core::RowOrder::BottomUp);
+    if (!write(view)) return false;
+    blank_ = false;
+    return true;
+}
+
 bool TBitmap::AdoptCaptureMemory(std::unique_ptr<platform::CaptureMemory> memory) {
     if (!memory) return false;
     const core::ImageView to = memory->Pixels();

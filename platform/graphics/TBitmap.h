@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/ImageView.h"
@@ -49,6 +50,11 @@ public:
     // All rows, for a caller that is about to write every pixel: a bitmap nobody has looked at
     // yet is not made white first.
     core::ImageView ViewToOverwrite();
+    // All rows, handed to `write`, which may fail: it returns true once it wrote every pixel, false
+    // when it wrote none. Only a write that returned true counts, so a bitmap nobody has looked
+    // at yet stays white (what any picture of it shows) when `write` returns false or throws,
+    // whatever it wrote before throwing. Returns what `write` returned.
+    bool Overwrite(const std::function<bool(core::ImageView)>& write);
 
     TCanvas& Canvas() { return canvas_; }
 

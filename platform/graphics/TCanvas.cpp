@@ -40,11 +40,13 @@ void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& s
     DeviceContext& dc = RequireHandle();
     DeviceContext& from = source.RequireHandle();
     // The whole screen onto a whole surface of its size: the pixel-for-pixel copy is one capture
-    // straight into the surface, which writes every pixel of it.
+    // straight into the surface, which writes every pixel of it when it succeeds. A capture that
+    // throws leaves the surface as it was.
     if (!destination.IsEmpty() && destination.TopLeft() == core::Point{0, 0} && sourceRect == destination &&
         dc.ClipRect() == destination && from.ClipRect() == destination) {
-        const core::ImageView surface = dc.SurfaceToOverwrite();
-        if (surface.Bounds() == destination && from.CaptureInto(surface)) {
+        const bool captured = dc.OverwriteSurface(
+            [&](core::ImageView surface) { return surface.Bounds() == destination && from.CaptureInto(surface); });
+        if (captured) {
             dc.ReceivedScreenCapture();
             Present(dc, destination);
             return;

@@ -27,6 +27,7 @@
 #include "platform/qt/common/NativeControls.h"
 #include "platform/qt/common/PrimaryScreen.h"
 #include "platform/qt/common/TerminationSignals.h"
+#include "platform/qt/wayland/OutputModes.h"
 #include "platform/qt/wayland/WaylandCapture.h"
 #include "platform/qt/x11/CaptureSegment.h"
 #include "platform/qt/x11/CompositorRepaint.h"
@@ -141,7 +142,13 @@ public:
                 WatchThroughX11();
                 waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop);
                 break;
-            case Desktop::Wayland: waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop); break;
+            case Desktop::Wayland:
+                waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop);
+                // The screen's size is the primary output's mode, which only our own connection
+                // tells (OutputModes.h).
+                outputModes = wayland::OutputModes::Connect();
+                if (outputModes) UseOutputPictureSize([modes = outputModes.get()] { return modes->PrimaryPictureSize(); });
+                break;
             case Desktop::Other: capture = std::make_unique<ScreenCapture>(nullptr, ScreenCapture::Method::ToolkitGrab); break;
         }
         terminationSignals = std::make_unique<TerminationSignals>([this] { CloseMainWindow(); });
@@ -238,6 +245,7 @@ public:
     // way on Wayland and under XWayland.
     std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<wayland::WaylandCapture> waylandCapture;
+    std::unique_ptr<wayland::OutputModes> outputModes;
     std::unique_ptr<WindowFrames> frames;
     std::unique_ptr<CompositorRepaint> repaint;
     std::unique_ptr<QSocketNotifier> frameEvents;
@@ -265,6 +273,7 @@ QtDesktop::~QtDesktop() {
     impl_->warmUpContext.reset();
     // Windows and controls go before the application object that they belong to.
     impl_->windows.clear();
+    UseOutputPictureSize(nullptr);
 }
 
 bool QtDesktop::CapturesThroughSharedMemory() const {
@@ -329,6 +338,7 @@ void QtDesktop::SetOuterRect(platform::WindowId window, core::Rect outer) {
     if (impl_->repaint && wasOnScreen) impl_->repaint->Begin(w->OuterOnRoot());
     w->SetOuterRect(outer);
     if (wasOnScreen && !w->OnScreen()) {
+        if (impl_->waylandCapture) impl_->waylandCapture->WindowLeftScreen();
         if (frame != 0) impl_->frames->WaitUntilHidden(frame, kFrameRemovalTimeout);
         // A capture may follow: under a compositor the window's image outlives the window.
         if (impl_->repaint) impl_->repaint->WaitUntilRepainted(kCompositorRepaintLimit);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,41 @@ TEST(Bitmap, OverwrittenBeforeTheFirstLookHoldsWhatWasWritten) {
     untouched.SetSize(6, 5);
     untouched.SetSize(9, 4);
     ExpectAllWhite(untouched);
+}
+
+// A capture into a new bitmap that fails, whatever it wrote first, must leave the white that
+// every picture of the bitmap showed; only a write that reports success counts.
+TEST(Bitmap, AFailedOverwriteOfANewBitmapLeavesItWhite) {
+    struct Case {
+        const char* name;
+        std::function<bool(core::ImageView)> write;
+    };
+    auto scribble = [](core::ImageView view) { view.Row(1)[2] = Label(2, 1); };
+    const Case cases[] = {
+        {"throws before writing", [](core::ImageView) -> bool { throw std::runtime_error("no screen"); }},
+        {"throws after writing part", [&](core::ImageView view) -> bool { scribble(view); throw std::runtime_error("no screen"); }},
+        {"declines", [](core::ImageView) { return false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap bitmap;
+        bitmap.SetSize(7, 4);
+        try {
+            EXPECT_FALSE(bitmap.Overwrite(c.write));
+        } catch (const std::runtime_error&) {
+        }
+        ExpectAllWhite(bitmap);
+    }
+
+    TBitmap written;
+    written.SetSize(7, 4);
+    EXPECT_TRUE(written.Overwrite([](core::ImageView view) {
+        for (std::int32_t y = 0; y < view.Height(); ++y)
+            for (std::int32_t x = 0; x < view.Width(); ++x) view.Row(y)[x] = Label(x, y);
+        return true;
+    }));
+    for (std::int32_t y = 0; y < 4; ++y)
+        for (std::int32_t x = 0; x < 7; ++x) ASSERT_EQ(written.ScanLine(y)[x], Label(x, y)) << x << ", " << y;
 }
 
 TEST(Bitmap, NegativeSizesCountAsZero) {

@@ -36,6 +36,7 @@ protected:
     void Start(core::Size screen, std::uint32_t (*pattern)(std::int32_t, std::int32_t) = TestPattern) {
         desktop = std::make_unique<sim::SimDesktop>(screen);
         desktop->PaintDesktop(pattern);
+        if (!firstCaptureFailure.empty()) desktop->FailNextCapture(firstCaptureFailure);
         platform::SetCurrentBackend(desktop.get());
         InitPlatform();
         Application->Initialize();
@@ -69,4 +70,6 @@ protected:
     }
 
     std::unique_ptr<sim::SimDesktop> desktop;
+    // When set before Start, the start-up capture fails with this message.
+    std::string firstCaptureFailure;
 };

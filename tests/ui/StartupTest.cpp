@@ -6,6 +6,7 @@
 #include "core/Preview.h"
 #include "platform/streaming/ClassRegistry.h"
 #include "platform/os/WinApi.h"
+#include "ui/WindowLayout.h"
 #include "ui/pixelmoth.h"
 
 namespace {
@@ -126,6 +127,33 @@ TEST_F(StartupTest, FirstShowLeavesTheReadoutEmptyWithTheFocus) {
     EXPECT_EQ(Form1->BorderStyle(), bsSingle);
     EXPECT_TRUE(desktop->MessageBoxes().empty());
     EXPECT_EQ(platform::OutstandingWindowDCs(), 1u);
+}
+
+// A failed start-up capture is reported, and the snapshot keeps what the preview and the
+// magnifier show, white, so picks agree with what the user sees until "actualize" succeeds.
+TEST_F(StartupTest, AfterAFailedFirstCapturePicksReadTheWhiteThePreviewShows) {
+    firstCaptureFailure = "The screen could not be read";
+    Start({1024, 768});
+    ASSERT_EQ(desktop->MessageBoxes().size(), 1u);
+    EXPECT_EQ(desktop->MessageBoxes()[0].text, "The screen could not be read");
+    const core::Size preview{Form1->Preview()->Width(), Form1->Preview()->Height()};
+    for (const core::Point at : {core::Point{0, 0}, core::Point{100, 60}, core::Point{preview.width - 1, preview.height - 1}}) {
+        EXPECT_EQ(Shown(at.x, at.y + window_layout::kTopBand), 0xFFFFFFu) << at.x << "," << at.y;
+        PressAt(at.x, at.y + window_layout::kTopBand);
+        EXPECT_EQ(Readout(), "#FFFFFF") << at.x << "," << at.y;
+        desktop->Release(mbLeft);
+    }
+    const core::ImageView snapshot = Form1->Snapshot()->View();
+    for (std::int32_t y = 0; y < snapshot.Height(); ++y)
+        for (std::int32_t x = 0; x < snapshot.Width(); ++x)
+            ASSERT_EQ(snapshot.Row(y)[x] & 0xFFFFFFu, 0xFFFFFFu) << x << "," << y;
+
+    // The next capture that works fills the snapshot as usual.
+    core::Rect button = Form1->Button1->BoundsRect();
+    MoveTo(button.left + 5, button.top + 5);
+    desktop->Click();
+    PressAt(10, 50);
+    EXPECT_EQ(Readout(), ReadoutOf(TestPattern(30, 30)));
 }
 
 // The program's own main module, run to the end: a pick, then the close box.

@@ -140,7 +140,7 @@ struct RefusalCase {
     const char* name;
     int response;
     const char* sentence;
-    const char* advice;
+    const char* wayBack;  // what the message tells the user to do
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -158,7 +158,7 @@ TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
     const std::string text = ReadTheOneBox(session);
     EXPECT_NE(text.find("\nPixelmoth\n"), std::string::npos) << text;
     EXPECT_NE(text.find(GetParam().sentence), std::string::npos) << text;
-    EXPECT_NE(text.find(GetParam().advice), std::string::npos) << text;
+    EXPECT_NE(text.find(GetParam().wayBack), std::string::npos) << text;
     ASSERT_TRUE(session.CloseMessageBoxes(kMainWindow));
     EXPECT_EQ(session.Window().client.GetSize(), kMainWindow);
     EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
@@ -169,13 +169,16 @@ TEST_P(PixelmothRefusedByThePortal, SaysWhatToAllowAndKeepsItsWhiteImages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PixelmothRefusedByThePortal,
-    ::testing::Values(RefusalCase{"Refused", 2, "The desktop refused Pixelmoth's request for a screenshot.",
-                                  "Pixelmoth needs permission to take screenshots: allow it when the desktop asks, or "
-                                  "in the desktop's privacy or screenshot settings"},
-                      // A cancel may come from the desktop itself, with nobody asked (KDE's portal
-                      // without a Pictures folder): the box says so rather than blame the user.
-                      RefusalCase{"Cancelled", 1, "The desktop cancelled the screenshot, so Pixelmoth could not read the screen.",
-                                  "If you were not asked, the desktop gave up by itself"}),
+    ::testing::Values(
+        // A desktop keeps a refusal (GNOME for good): the next request goes through its own
+        // screenshot dialog, and the message names the command that allows it for good.
+        RefusalCase{"Refused", 2, "The desktop refused Pixelmoth's request for a screenshot.",
+                    "Press \"actualize\" to take the screenshot through the desktop's own screenshot dialog. To allow "
+                    "it for good, run: gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore"},
+        // A cancel may come from the desktop itself, with nobody asked (KDE's portal without a
+        // Pictures folder): the box says so rather than blame the user.
+        RefusalCase{"Cancelled", 1, "The desktop cancelled the screenshot, so Pixelmoth could not read the screen.",
+                    "If you were not asked, the desktop gave up by itself"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPushButton>
+#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
@@ -16,7 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/base/TPersistent.h"
 #include "platform/qt/common/DesktopPicture.h"
@@ -35,9 +39,23 @@ const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request
 constexpr uint kSuccess = 0;
 constexpr uint kCancelled = 1;
 
-constexpr const char* kWhatToAllow =
-    " Pixelmoth needs permission to take screenshots: allow it when the desktop asks, or in the "
-    "desktop's privacy or screenshot settings, then press \"actualize\".";
+// A refusal is remembered by the desktop (GNOME keeps "no" in its permission store and never asks
+// again), so after one the program asks with the desktop's own screenshot dialog, where taking
+// the screenshot is the user's consent; the store is changed only by the user.
+constexpr const char* kAfterRefusal =
+    " Press \"actualize\" to take the screenshot through the desktop's own screenshot dialog. To allow "
+    "it for good, run: gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore --object-path "
+    "/org/freedesktop/impl/portal/PermissionStore --method "
+    "org.freedesktop.impl.portal.PermissionStore.SetPermission screenshot true screenshot \"\" \"['yes']\"";
+
+// How long the desktop may take before the user is shown that Pixelmoth waits for it.
+constexpr auto kNoticeDelay = std::chrono::milliseconds(3000);
+
+// Whether the desktop refused a request since the program started.
+bool& RefusedBefore() {
+    static bool refused = false;
+    return refused;
+}
 
 // Where the portal will answer: the request object it names after our unique bus name and the
 // token we chose, subscribed to before asking so that no answer can slip by.
@@ -85,7 +103,34 @@ private:
     QEventLoop& loop_;
 };
 
-void PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
+// Tells the user that Pixelmoth waits for the desktop's answer, with a way to stop waiting and
+// a way to quit; either ends the wait.
+class WaitingNotice {
+public:
+    enum class Choice { Wait, Stop, Quit };
+
+    WaitingNotice(QEventLoop& loop, Choice& choice)
+        : box_(QMessageBox::Information, QStringLiteral("Pixelmoth"),
+               QStringLiteral("Pixelmoth is waiting for the desktop to answer its request for a screenshot. If the "
+                              "desktop asks whether to allow it, answer there."),
+               QMessageBox::NoButton) {
+        QAbstractButton* stop = box_.addButton(QStringLiteral("Stop waiting"), QMessageBox::RejectRole);
+        QAbstractButton* quit = box_.addButton(QStringLiteral("Quit Pixelmoth"), QMessageBox::DestructiveRole);
+        box_.setEscapeButton(stop);
+        box_.setDefaultButton(static_cast<QPushButton*>(stop));
+        box_.setWindowModality(Qt::ApplicationModal);
+        QObject::connect(&box_, &QDialog::finished, &loop, [this, &loop, &choice, quit] {
+            choice = box_.clickedButton() == quit ? Choice::Quit : Choice::Stop;
+            loop.quit();
+        });
+        box_.show();
+    }
+
+private:
+    QMessageBox box_;
+};
+
+bool PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         throw Unavailable("there is no session bus to reach it on (" + bus.lastError().message().toStdString() + ")");
@@ -98,7 +143,8 @@ void PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
     bus.connect(kService, requestPath, kRequestInterface, QStringLiteral("Response"), &answer, slot);
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kObject, kScreenshotInterface, QStringLiteral("Screenshot"));
-    call << QString() << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("interactive"), false}};
+    const bool interactive = RefusedBefore();
+    call << QString() << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("interactive"), interactive}};
     const int timeout = static_cast<int>(std::chrono::milliseconds(kAnswerTimeout).count());
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeout);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -114,25 +160,62 @@ void PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
     }
 
     // The user may be asked first. Input is held back meanwhile: nothing of the program's own
-    // runs in the middle of a capture.
+    // runs in the middle of a capture. A desktop slow to answer gets a notice that says so and
+    // lets the user stop waiting or quit; it is modal, so the program's windows still take no input.
+    WaitingNotice::Choice choice = WaitingNotice::Choice::Wait;
+    bool noticeShown = false;
     if (!answer.answered) {
         QTimer::singleShot(kAnswerTimeout, &loop, &QEventLoop::quit);
+        std::unique_ptr<WaitingNotice> notice;
+        QTimer noticeDue;
+        noticeDue.setSingleShot(true);
+        QObject::connect(&noticeDue, &QTimer::timeout, &loop, [&] {
+            notice = std::make_unique<WaitingNotice>(loop, choice);
+            loop.quit();
+        });
+        // The desktop's own screenshot dialog shows the wait itself, and a notice of ours would be
+        // in the picture it takes.
+        if (!interactive) noticeDue.start(kNoticeDelay);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (notice && !answer.answered && choice == WaitingNotice::Choice::Wait) loop.exec();
+        noticeShown = notice != nullptr;
     }
     bus.disconnect(kService, requestPath, kRequestInterface, QStringLiteral("Response"), &answer, slot);
     if (!answer.answered) {
         // Withdrawn, so that a question still open does not outlive the wait.
-        bus.asyncCall(QDBusMessage::createMethodCall(kService, requestPath, kRequestInterface, QStringLiteral("Close")));
-        throw Unavailable("it did not answer within " + std::to_string(kAnswerTimeout.count()) + " seconds");
+        const QDBusMessage close =
+            QDBusMessage::createMethodCall(kService, requestPath, kRequestInterface, QStringLiteral("Close"));
+        if (choice == WaitingNotice::Choice::Quit) {
+            bus.call(close, QDBus::Block, 1000);
+            // The user asked to quit in the middle of start-up or a refresh; a colour picker has
+            // nothing to save, and the box about the failed capture would only be in the way.
+            std::_Exit(0);
+        }
+        bus.asyncCall(close);
+        if (choice == WaitingNotice::Choice::Stop)
+            throw Exception(
+                "Pixelmoth stopped waiting for the desktop's answer to its request for a screenshot, so it "
+                "could not read the screen. Press \"actualize\" to ask again.");
+        // GNOME closes its screenshot dialog with the request, but not its question whether to
+        // allow screenshots, which stays until the user answers it.
+        throw Unavailable("it did not answer within " + std::to_string(kAnswerTimeout.count()) +
+                          " seconds (if the desktop still asks whether to allow screenshots, answer it, then press "
+                          "\"actualize\")");
     }
-    if (answer.response == kCancelled)
+    if (answer.response == kCancelled) {
+        if (interactive)
+            throw Exception(std::string("The screenshot was cancelled in the desktop's screenshot dialog, so Pixelmoth "
+                                        "could not read the screen.") + kAfterRefusal);
         // Desktops also cancel where nobody was asked: KDE's portal does when it cannot save its
         // picture in the Pictures folder.
         throw Exception("The desktop cancelled the screenshot, so Pixelmoth could not read the screen. If you were not "
                         "asked, the desktop gave up by itself: KDE's screenshot portal, for one, does so when your "
                         "Pictures folder is missing. Check that folder, then press \"actualize\".");
-    if (answer.response != kSuccess)
-        throw Exception(std::string("The desktop refused Pixelmoth's request for a screenshot.") + kWhatToAllow);
+    }
+    if (answer.response != kSuccess) {
+        RefusedBefore() = true;
+        throw Exception(std::string("The desktop refused Pixelmoth's request for a screenshot.") + kAfterRefusal);
+    }
 
     const QUrl uri(answer.results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) throw Unavailable("it named no picture file (\"" + uri.toString().toStdString() + "\")");
@@ -144,6 +227,7 @@ void PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
 
     if (!CopyPrimaryOutput(picture, PrimaryInPicture(picture.size(), desktop), destination, desktop))
         throw Unavailable("its picture does not hold the primary output");
+    return noticeShown;
 }
 
 }  // namespace qtdesktop::wayland

@@ -29,7 +29,9 @@ public:
     // pixels of `destination` beyond the output keep their value. Throws Exception with a message
     // for the user when the request was cancelled or refused, and Unavailable otherwise; in both
     // cases `destination` is untouched. `desktop` tells which output is the primary one.
-    static void Capture(core::ImageView destination, Desktop desktop);
+    // Returns true when the program's notice that it waits for the desktop was on the screen
+    // while the desktop may have taken the picture: the caller then takes it again.
+    static bool Capture(core::ImageView destination, Desktop desktop);
 };
 
 }  // namespace qtdesktop::wayland

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <cstring>
+
 #include "platform/base/TPersistent.h"
 #include "platform/qt/common/DesktopPicture.h"
 #include "platform/qt/portal/KWinScreenShot.h"
@@ -27,9 +29,46 @@ WaylandCapture::WaylandCapture(Desktop desktop) : desktop_(desktop) {
 WaylandCapture::~WaylandCapture() = default;
 
 void WaylandCapture::Capture(core::ImageView destination) {
+    // A notice of ours that was on the screen goes away as a hidden window does.
+    if (!settleNext_ && !CaptureOnce(destination)) return;
+    settleNext_ = false;
+    CaptureUntilStill(destination);
+}
+
+void WaylandCapture::CaptureUntilStill(core::ImageView destination) {
+    CaptureOnce(destination);
+    const auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
+    const auto rowPixels = static_cast<std::size_t>(destination.Width());
+    previous_.resize(rowPixels * static_cast<std::size_t>(destination.Height()));
+    auto keep = [&] {
+        for (std::int32_t y = 0; y < destination.Height(); ++y)
+            std::memcpy(previous_.data() + rowPixels * static_cast<std::size_t>(y), destination.Row(y),
+                        rowPixels * sizeof(std::uint32_t));
+    };
+    auto same = [&] {
+        for (std::int32_t y = 0; y < destination.Height(); ++y)
+            if (std::memcmp(previous_.data() + rowPixels * static_cast<std::size_t>(y), destination.Row(y),
+                            rowPixels * sizeof(std::uint32_t)) != 0)
+                return false;
+        return true;
+    };
+    keep();
+    while (std::chrono::steady_clock::now() < deadline) {
+        try {
+            CaptureOnce(destination);
+        } catch (const Exception&) {
+            // `destination` still holds the capture before, which did succeed.
+            return;
+        }
+        if (same()) return;
+        keep();
+    }
+}
+
+bool WaylandCapture::CaptureOnce(core::ImageView destination) {
     if (screenCopy_) {
         screenCopy_->Capture(destination);
-        return;
+        return false;
     }
     // Both asked anew at every capture: a desktop entry installed, a portal started or a
     // permission given since is found on the next "actualize". KWin's own interface comes first
@@ -46,8 +85,7 @@ void WaylandCapture::Capture(core::ImageView destination) {
     // A refusal is the user's answer and says so itself.
     std::string portalProblem;
     try {
-        PortalScreenshot::Capture(destination, desktop_);
-        return;
+        return PortalScreenshot::Capture(destination, desktop_);
     } catch (const PortalScreenshot::Unavailable& e) {
         portalProblem = e.what();
     }

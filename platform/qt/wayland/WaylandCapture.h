@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ImageView.h"
 #include "platform/qt/common/Desktop.h"
@@ -25,10 +28,23 @@ public:
     // way of capturing works; `destination` is then untouched.
     void Capture(core::ImageView destination);
 
+    // One of the program's windows just left the screen. A compositor may animate it away for
+    // longer than any fixed pause (GNOME fades and shrinks it), and tells no client when it is
+    // done; so the next capture is repeated until two in a row agree, which they do only once
+    // nothing moves on the screen any more, for at most kSettleLimit.
+    void WindowLeftScreen() { settleNext_ = true; }
+    static constexpr auto kSettleLimit = std::chrono::milliseconds(2000);
+
 private:
+    // True when the picture may hold the program's own notice that it waited for the desktop.
+    bool CaptureOnce(core::ImageView destination);
+    void CaptureUntilStill(core::ImageView destination);
+
     Desktop desktop_;
     std::unique_ptr<WaylandScreenCopy> screenCopy_;
     std::string screenCopyProblem_;
+    bool settleNext_ = false;
+    std::vector<std::uint32_t> previous_;
 };
 
 }  // namespace qtdesktop::wayland
