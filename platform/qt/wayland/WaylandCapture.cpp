@@ -77,7 +77,7 @@ bool WaylandCapture::CaptureOnce(core::ImageView destination) {
     try {
         const QImage picture = KWinScreenShot::Capture(desktop_);
         if (CopyPrimaryOutput(picture, core::Rect::FromSize({picture.width(), picture.height()}), destination, desktop_))
-            return;
+            return false;
         kwinProblem = "its picture was empty";
     } catch (const KWinScreenShot::Unavailable& e) {
         kwinProblem = e.what();
