@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -56,17 +55,6 @@ private:
     std::string folder_;
     int refusing_ = -1;
 };
-
-CommandResult RunToEnd(const Environment& environment) {
-    return RunCommand({"/bin/sh", "-c", "exec \"$0\" 2>&1", ProgramPath()}, environment, std::chrono::seconds(10));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 std::string WaylandTried(const char* display) {
     const int error = std::string(display) == StaleWaylandDisplays::kMissing ? ENOENT : ECONNREFUSED;

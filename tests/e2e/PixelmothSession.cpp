@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -37,6 +38,17 @@ void WriteStandInOpener(const std::string& directory, const std::string& record)
 std::string ProgramPath() {
     const char* other = std::getenv("PIXELMOTH_E2E_PROGRAM");
     return other != nullptr && *other != '\0' ? other : PIXELMOTH_PROGRAM;
+}
+
+CommandResult RunToEnd(const Environment& environment) {
+    return RunCommand({"/bin/sh", "-c", "exec \"$0\" 2>&1", ProgramPath()}, environment, std::chrono::seconds(10));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 PixelmothSession::PixelmothSession(PrivateDesktop::Options options)

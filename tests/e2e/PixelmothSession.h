@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DesktopUser.h"
 #include "ExpectedWindow.h"
@@ -16,6 +17,11 @@ namespace e2e {
 // The program under test: the one this build made, or another copy of it named by
 // PIXELMOTH_E2E_PROGRAM (an installed package's, an unpacked archive's).
 std::string ProgramPath();
+
+// The program run to its end (at most ten seconds), with what it wrote to either output.
+CommandResult RunToEnd(const Environment& environment);
+// The lines of a program's output.
+std::vector<std::string> Lines(const std::string& text);
 
 // The real program running on a private desktop, and the ways a user reaches it. Every
 // position it takes is in client coordinates of the picker's window.

@@ -193,18 +193,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen,
                                            SmallScreenCase{"Openbox640x480", {640, 480}, WindowManager::Openbox, {202, 152}}),
                          [](const ::testing::TestParamInfo<SmallScreenCase>& info) { return std::string(info.param.name); });
 
-// The program run to its end, with what it wrote to either output.
-CommandResult RunToEnd(const Environment& environment) {
-    return RunCommand({"/bin/sh", "-c", "exec \"$0\" 2>&1", ProgramPath()}, environment, std::chrono::seconds(10));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Without a display the program says in one line which one it could not open, and ends with
 // status 1 instead of the toolkit's abort.
 TEST(NoDisplay, SaysSoInOneLineAndExitsWithStatusOne) {
