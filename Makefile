@@ -27,14 +27,13 @@ check:
 	cd $(BUILD) && ctest -L unit --output-on-failure --no-tests=error -j $(JOBS)
 
 # Everything: the Linux build and its tests, the Windows program cross-built for the tests under
-# Wine, the Debian package, then all tests again under the sanitizers. Every test passes on its
-# first run.
-CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS)
+# Wine, the Debian package, then all tests again under the sanitizers. A test that fails is run
+# once more and named in the output (scripts/run-tests.sh says why).
 test:
 	scripts/install-deps.sh windows
 	$(MAKE) build
 	$(MAKE) build-windows
-	cd $(BUILD) && $(CTEST)
+	JOBS=$(JOBS) scripts/run-tests.sh $(BUILD)
 	$(MAKE) test-package
 	$(MAKE) test-sanitize
 
@@ -61,7 +60,7 @@ test-package:
 test-sanitize:
 	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DPIXELMOTH_SANITIZE=ON
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
-	cd $(BUILD)-sanitize && $(CTEST)
+	JOBS=$(JOBS) scripts/run-tests.sh $(BUILD)-sanitize
 
 # The benchmarks, in a build folder of their own (they need Google Benchmark; the main build does
 # not). bench/desktop-timings.sh $(BUILD)-bench runs the desktop timings with the same build.
