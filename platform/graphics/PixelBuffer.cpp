@@ -24,7 +24,7 @@ std::size_t RoundUp(std::size_t value, std::size_t unit) { return (value + unit 
 PixelBuffer::PixelBuffer(std::size_t words) : size_(words) {
     if (words == 0) return;
     if (words > SIZE_MAX / sizeof(std::uint32_t)) throw std::bad_alloc();
-    const std::size_t bytes = words * sizeof(std::uint32_t);
+    [[maybe_unused]] const std::size_t bytes = words * sizeof(std::uint32_t);
 #if defined(__linux__)
     if (WorthHugePages(bytes)) {
         // Mapped one huge page larger than needed, then trimmed to a 2 MiB-aligned start and a

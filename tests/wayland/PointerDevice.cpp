@@ -46,7 +46,10 @@ void PointerDevice::MoveTo(core::Point screen) {
 }
 void PointerDevice::Keys(const std::vector<int>& codes) {
     std::string line = "key";
-    for (const int code : codes) line += " " + std::to_string(code);
+    for (const int code : codes) {
+        line += ' ';
+        line += std::to_string(code);
+    }
     Send(line);
 }
 void PointerDevice::Press(int button) { Send("press " + std::to_string(button)); }
