@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ScreenDifference.h"
+
 namespace e2e {
 
 namespace {
@@ -175,21 +177,8 @@ void KWinDesktop::SetPicture(const Picture& picture, core::Rect covered) {
     }
 
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    std::string complaint;
     for (;;) {
-        const Picture shown = Screenshot();
-        complaint.clear();
-        if (shown.width != picture.width || shown.height != picture.height) {
-            complaint = "the screen is " + std::to_string(shown.width) + " x " + std::to_string(shown.height);
-        } else {
-            for (std::int32_t y = 0; y < shown.height && complaint.empty(); ++y)
-                for (std::int32_t x = 0; x < shown.width; ++x)
-                    if (!covered.Contains(core::Point{x, y}) && shown.At(x, y) != picture.At(x, y)) {
-                        complaint = "the screen does not show the picture at (" + std::to_string(x) + ", " +
-                                    std::to_string(y) + ")";
-                        break;
-                    }
-        }
+        const std::string complaint = ScreenDifference(Screenshot(), picture, covered);
         if (complaint.empty()) return;
         if (pictureWindow_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("the picture window ended");
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(complaint);

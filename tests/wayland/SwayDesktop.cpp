@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ScreenDifference.h"
+
 namespace e2e {
 
 namespace {
@@ -191,21 +193,8 @@ void SwayDesktop::SetPicture(const Picture& picture, core::Rect covered) {
 
     // The picture appears once the compositor's background client has drawn it.
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    std::string complaint;
     for (;;) {
-        const Picture shown = Screenshot(pictureOutput_);
-        complaint.clear();
-        if (shown.width != picture.width || shown.height != picture.height) {
-            complaint = "the screen is " + std::to_string(shown.width) + " x " + std::to_string(shown.height);
-        } else {
-            for (std::int32_t y = 0; y < shown.height && complaint.empty(); ++y)
-                for (std::int32_t x = 0; x < shown.width; ++x)
-                    if (!covered.Contains(core::Point{x, y}) && shown.At(x, y) != picture.At(x, y)) {
-                        complaint = "the screen does not show the picture at (" + std::to_string(x) + ", " +
-                                    std::to_string(y) + ")";
-                        break;
-                    }
-        }
+        const std::string complaint = ScreenDifference(Screenshot(pictureOutput_), picture, covered);
         if (complaint.empty()) return;
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(complaint);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
