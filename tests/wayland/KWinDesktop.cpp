@@ -3,15 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QImage>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
 
-#include "ScreenDifference.h"
+#include "DesktopPicture.h"
 
 namespace e2e {
 
@@ -159,10 +157,7 @@ Environment KWinDesktop::ClientEnvironment() const {
 
 void KWinDesktop::SetPicture(const Picture& picture, core::Rect covered) {
     const std::string file = runtime_ + "/picture-" + std::to_string(++pictureCount_) + ".png";
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (std::int32_t y = 0; y < picture.height; ++y)
-        for (std::int32_t x = 0; x < picture.width; ++x) image.setPixel(x, y, 0xFF000000u | picture.At(x, y));
-    if (!image.save(QString::fromStdString(file), "PNG")) throw std::runtime_error("cannot write " + file);
+    WritePictureFile(picture, file);
     // One window for every picture, so that it stays under the program's: it shows what the file
     // "current" names, replaced whole.
     const std::string current = runtime_ + "/current";

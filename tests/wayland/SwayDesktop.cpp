@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "ScreenDifference.h"
+#include "DesktopPicture.h"
 
 namespace e2e {
 
@@ -184,10 +183,7 @@ std::string SwayDesktop::XWaylandDisplay() {
 void SwayDesktop::SetPicture(const Picture& picture, core::Rect covered) {
     // A new name each time: the compositor may keep a picture it has shown under the same name.
     const std::string file = runtime_ + "/picture-" + std::to_string(++pictureCount_) + ".png";
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (std::int32_t y = 0; y < picture.height; ++y)
-        for (std::int32_t x = 0; x < picture.width; ++x) image.setPixel(x, y, 0xFF000000u | picture.At(x, y));
-    if (!image.save(QString::fromStdString(file), "PNG")) throw std::runtime_error("cannot write " + file);
+    WritePictureFile(picture, file);
     chmod(file.c_str(), 0644);
     Command({"output", pictureOutput_, "bg", file, "stretch"});
 
