@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QImage>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+
+#include "DesktopPicture.h"
 
 namespace e2e {
 
@@ -157,10 +157,7 @@ Environment KWinDesktop::ClientEnvironment() const {
 
 void KWinDesktop::SetPicture(const Picture& picture, core::Rect covered) {
     const std::string file = runtime_ + "/picture-" + std::to_string(++pictureCount_) + ".png";
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (std::int32_t y = 0; y < picture.height; ++y)
-        for (std::int32_t x = 0; x < picture.width; ++x) image.setPixel(x, y, 0xFF000000u | picture.At(x, y));
-    if (!image.save(QString::fromStdString(file), "PNG")) throw std::runtime_error("cannot write " + file);
+    WritePictureFile(picture, file);
     // One window for every picture, so that it stays under the program's: it shows what the file
     // "current" names, replaced whole.
     const std::string current = runtime_ + "/current";
@@ -175,21 +172,8 @@ void KWinDesktop::SetPicture(const Picture& picture, core::Rect covered) {
     }
 
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    std::string complaint;
     for (;;) {
-        const Picture shown = Screenshot();
-        complaint.clear();
-        if (shown.width != picture.width || shown.height != picture.height) {
-            complaint = "the screen is " + std::to_string(shown.width) + " x " + std::to_string(shown.height);
-        } else {
-            for (std::int32_t y = 0; y < shown.height && complaint.empty(); ++y)
-                for (std::int32_t x = 0; x < shown.width; ++x)
-                    if (!covered.Contains(core::Point{x, y}) && shown.At(x, y) != picture.At(x, y)) {
-                        complaint = "the screen does not show the picture at (" + std::to_string(x) + ", " +
-                                    std::to_string(y) + ")";
-                        break;
-                    }
-        }
+        const std::string complaint = ScreenDifference(Screenshot(), picture, covered);
         if (complaint.empty()) return;
         if (pictureWindow_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("the picture window ended");
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(complaint);

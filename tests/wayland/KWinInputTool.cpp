@@ -10,16 +10,14 @@
 // Each line is answered with "ok" once the compositor has received it, or "error ...".
 // Usage: pixelmoth_kwin_input SCALE
 
-#include <linux/input-event-codes.h>
-#include <wayland-client.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "InputTool.h"
 #include "fake-input-client-protocol.h"
 
 namespace {
@@ -38,19 +36,6 @@ void Announce(void* data, wl_registry* registry, std::uint32_t name, const char*
     }
 }
 
-void Withdraw(void*, wl_registry*, std::uint32_t) {}
-
-const wl_registry_listener kRegistryListener{Announce, Withdraw};
-
-int ButtonCode(int button) {
-    switch (button) {
-        case 1: return BTN_LEFT;
-        case 2: return BTN_MIDDLE;
-        case 3: return BTN_RIGHT;
-        default: return -1;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,15 +44,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int scale = std::stoi(argv[1]);
-    wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "cannot connect to the Wayland display\n");
-        return 1;
-    }
+    wl_display* display = input_tool::Connect();
+    if (display == nullptr) return 1;
     Globals globals;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &kRegistryListener, &globals);
-    wl_display_roundtrip(display);
+    wl_registry* registry = input_tool::ListGlobals<Announce>(display, &globals);
     if (globals.input == nullptr || globals.version < 4) {
         std::fprintf(stderr, "the compositor offers no fake input of version 4 (absolute motion and keys)\n");
         return 1;
@@ -76,50 +56,29 @@ int main(int argc, char** argv) {
     wl_display_roundtrip(display);
     std::cout << "ready" << std::endl;
 
-    for (std::string line; std::getline(std::cin, line);) {
-        std::istringstream words(line);
-        std::string command;
-        words >> command;
-        if (command == "move") {
-            double x = 0, y = 0;
-            if (!(words >> x >> y)) {
-                std::cout << "error: move X Y" << std::endl;
-                continue;
-            }
-            org_kde_kwin_fake_input_pointer_motion_absolute(globals.input, wl_fixed_from_double(x / scale),
-                                                            wl_fixed_from_double(y / scale));
-        } else if (command == "press" || command == "release") {
-            int button = 0;
-            words >> button;
-            const int code = ButtonCode(button);
-            if (code < 0) {
-                std::cout << "error: unknown button" << std::endl;
-                continue;
-            }
-            org_kde_kwin_fake_input_button(globals.input, static_cast<std::uint32_t>(code),
-                                           command == "press" ? WL_POINTER_BUTTON_STATE_PRESSED
-                                                              : WL_POINTER_BUTTON_STATE_RELEASED);
-        } else if (command == "key") {
-            std::vector<std::uint32_t> codes;
-            for (std::uint32_t code = 0; words >> code;) codes.push_back(code);
-            if (codes.empty()) {
-                std::cout << "error: key CODE..." << std::endl;
-                continue;
-            }
-            for (const std::uint32_t code : codes)
-                org_kde_kwin_fake_input_keyboard_key(globals.input, code, WL_KEYBOARD_KEY_STATE_PRESSED);
-            for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-                org_kde_kwin_fake_input_keyboard_key(globals.input, *code, WL_KEYBOARD_KEY_STATE_RELEASED);
-        } else {
-            std::cout << "error: unknown command" << std::endl;
-            continue;
-        }
-        if (wl_display_roundtrip(display) < 0) {
-            std::cout << "error: the connection is gone" << std::endl;
-            return 1;
-        }
-        std::cout << "ok" << std::endl;
-    }
+    input_tool::Device device;
+    device.move = [&](std::istream& words) {
+        double x = 0, y = 0;
+        if (!(words >> x >> y)) return false;
+        org_kde_kwin_fake_input_pointer_motion_absolute(globals.input, wl_fixed_from_double(x / scale),
+                                                        wl_fixed_from_double(y / scale));
+        return true;
+    };
+    device.button = [&](std::uint32_t code, wl_pointer_button_state state) {
+        org_kde_kwin_fake_input_button(globals.input, code, state);
+    };
+    device.keys = [&](std::istream& words) {
+        std::vector<std::uint32_t> codes;
+        for (std::uint32_t code = 0; words >> code;) codes.push_back(code);
+        if (codes.empty()) return false;
+        for (const std::uint32_t code : codes)
+            org_kde_kwin_fake_input_keyboard_key(globals.input, code, WL_KEYBOARD_KEY_STATE_PRESSED);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+            org_kde_kwin_fake_input_keyboard_key(globals.input, *code, WL_KEYBOARD_KEY_STATE_RELEASED);
+        return true;
+    };
+    if (input_tool::AnswerCommands(display, device) != 0) return 1;
+
     org_kde_kwin_fake_input_destroy(globals.input);
     wl_registry_destroy(registry);
     wl_display_roundtrip(display);

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +16,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+
+#include "DesktopPicture.h"
 
 namespace e2e {
 
@@ -182,30 +183,14 @@ std::string SwayDesktop::XWaylandDisplay() {
 void SwayDesktop::SetPicture(const Picture& picture, core::Rect covered) {
     // A new name each time: the compositor may keep a picture it has shown under the same name.
     const std::string file = runtime_ + "/picture-" + std::to_string(++pictureCount_) + ".png";
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (std::int32_t y = 0; y < picture.height; ++y)
-        for (std::int32_t x = 0; x < picture.width; ++x) image.setPixel(x, y, 0xFF000000u | picture.At(x, y));
-    if (!image.save(QString::fromStdString(file), "PNG")) throw std::runtime_error("cannot write " + file);
+    WritePictureFile(picture, file);
     chmod(file.c_str(), 0644);
     Command({"output", pictureOutput_, "bg", file, "stretch"});
 
     // The picture appears once the compositor's background client has drawn it.
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    std::string complaint;
     for (;;) {
-        const Picture shown = Screenshot(pictureOutput_);
-        complaint.clear();
-        if (shown.width != picture.width || shown.height != picture.height) {
-            complaint = "the screen is " + std::to_string(shown.width) + " x " + std::to_string(shown.height);
-        } else {
-            for (std::int32_t y = 0; y < shown.height && complaint.empty(); ++y)
-                for (std::int32_t x = 0; x < shown.width; ++x)
-                    if (!covered.Contains(core::Point{x, y}) && shown.At(x, y) != picture.At(x, y)) {
-                        complaint = "the screen does not show the picture at (" + std::to_string(x) + ", " +
-                                    std::to_string(y) + ")";
-                        break;
-                    }
-        }
+        const std::string complaint = ScreenDifference(Screenshot(pictureOutput_), picture, covered);
         if (complaint.empty()) return;
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(complaint);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
