@@ -1,0 +1,24 @@
+#include "SelectionWait.h"
+
+#include <thread>
+
+namespace e2e {
+
+std::optional<std::string> WaitForNewSelection(const std::function<std::string()>& read, const std::string& placeholder,
+                                               std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        std::string text = read();
+        if (text != placeholder && !text.empty()) return text;
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string ReadNewSelection(const std::function<std::string()>& read, const std::string& placeholder,
+                             const std::string& selection) {
+    if (auto text = WaitForNewSelection(read, placeholder)) return *text;
+    return "(the " + selection + " kept " + read() + ")";
+}
+
+}  // namespace e2e
