@@ -1,5 +1,6 @@
 #include "SelectionWait.h"
 
+#include <stdexcept>
 #include <thread>
 
 namespace e2e {
@@ -12,6 +13,15 @@ std::optional<std::string> WaitForNewSelection(const std::function<std::string()
         if (text != placeholder && !text.empty()) return text;
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void WaitUntilSelectionHolds(const std::function<std::string()>& read, const std::string& text,
+                             const std::string& selection) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (read() != text) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the " + selection + " did not take the text");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -16,6 +16,13 @@ namespace e2e {
 std::optional<std::string> WaitForNewSelection(const std::function<std::string()>& read, const std::string& placeholder,
                                                std::chrono::milliseconds patience = kPatience);
 
+// Waits until `read` gives `text`, which a tool was just asked to put in a selection: the tools
+// leave a helper behind that serves the selection and may take it only after the tool returned,
+// and a copy the program made before that would be overwritten. Throws after kPatience, naming
+// `selection`.
+void WaitUntilSelectionHolds(const std::function<std::string()>& read, const std::string& text,
+                             const std::string& selection);
+
 // The same, with a note of what `selection` (e.g. "clipboard") kept in place of a text that did
 // not come, which no readout can be mistaken for.
 std::string ReadNewSelection(const std::function<std::string()>& read, const std::string& placeholder,

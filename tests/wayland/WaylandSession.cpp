@@ -151,12 +151,7 @@ void WaylandSession::FillClipboard(const std::string& text, const std::string& s
     // wl-copy stays behind to serve the selection until someone else takes it.
     Process fill(command, desktop_->ClientEnvironment(), Process::Output::Discard);
     if (fill.WaitFor(std::chrono::seconds(10)) != 0) throw std::runtime_error("wl-copy could not take the " + selection);
-    // Its helper takes the selection in its own time; a copy made before that would be lost.
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (Clipboard(selection) != text) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("wl-copy did not take the " + selection);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntilSelectionHolds([this, &selection] { return Clipboard(selection); }, text, selection);
 }
 
 std::string WaylandSession::Clipboard(const std::string& selection) const {
