@@ -1,5 +1,6 @@
 #include "DesktopPortal.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -11,6 +12,7 @@ namespace {
 constexpr auto kStartTimeout = std::chrono::seconds(15);
 // The portal starts in well under a second.
 constexpr auto kPortalStartTimeout = std::chrono::seconds(8);
+constexpr int kPortalStartAttempts = 3;
 constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
 // Where the portal finds its backends' descriptions.
 constexpr const char* kBackendDescriptions = "/usr/share/xdg-desktop-portal/portals";
@@ -63,17 +65,29 @@ DesktopPortal::DesktopPortal(const SwayDesktop& desktop) : directory_(MakeDirect
 }
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop) {
-    std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
-    // The wlroots backend does not start without PipeWire.
-    portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
-                                                  Process::Output::Discard);
-    portal->WaitForSocket(portal->directory_ + "/pipewire-0", "PipeWire");
-    // Started now rather than by the program's first request, and checked: without an access
-    // dialog backend (xdg-desktop-portal-gtk here) the portal offers no screenshots at all.
-    portal->Send({std::string("--dest=") + kPortal, "/org/freedesktop/portal/desktop",
-                  "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.Screenshot", "string:version"},
-                 kPortalStartTimeout);
-    return portal;
+    for (int attempt = 1;; ++attempt) {
+        std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
+        // The wlroots backend does not start without PipeWire.
+        portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
+                                                      Process::Output::Discard);
+        portal->WaitForSocket(portal->directory_ + "/pipewire-0", "PipeWire");
+        // Started now rather than by the program's first request, and checked: without an access
+        // dialog backend (xdg-desktop-portal-gtk here) the portal offers no screenshots at all.
+        // With sway's backends alone the portal still stalls now and then (2 starts of 16, at a
+        // load average of 8-9) until the bus gives up on it. The suspect, not yet confirmed: the portal starts its GTK backend synchronously, and that
+        // backend's toolkit asks the portal for its settings while it starts, a wait only the
+        // bus's timeout breaks. Until that is settled, a fresh bus is tried, and said so.
+        try {
+            portal->Send({std::string("--dest=") + kPortal, "/org/freedesktop/portal/desktop",
+                          "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.Screenshot",
+                          "string:version"},
+                         kPortalStartTimeout);
+            return portal;
+        } catch (const std::exception& e) {
+            if (attempt == kPortalStartAttempts) throw;
+            std::fprintf(stderr, "the desktop portal did not start (%s); trying a fresh bus\n", e.what());
+        }
+    }
 }
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Answering(const SwayDesktop& desktop, int response) {
