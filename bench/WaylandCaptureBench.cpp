@@ -14,13 +14,14 @@
 
 #include "core/ImageView.h"
 #include "platform/qt/portal/PortalScreenshot.h"
+#include "platform/qt/wayland/WaylandOutputs.h"
 #include "platform/qt/wayland/WaylandScreenCopy.h"
 
 namespace {
 
 void BM_CaptureScreenWayland(benchmark::State& state) {
     std::string whyNot;
-    auto copy = qtdesktop::wayland::WaylandScreenCopy::Connect(whyNot);
+    auto copy = qtdesktop::wayland::WaylandScreenCopy::Connect(qtdesktop::wayland::WaylandOutputs::Connect(), whyNot);
     if (!copy) {
         state.SkipWithError(("no Wayland screen copy: " + whyNot).c_str());
         return;

@@ -27,8 +27,8 @@
 #include "platform/qt/common/NativeControls.h"
 #include "platform/qt/common/PrimaryScreen.h"
 #include "platform/qt/common/TerminationSignals.h"
-#include "platform/qt/wayland/OutputModes.h"
 #include "platform/qt/wayland/WaylandCapture.h"
+#include "platform/qt/wayland/WaylandOutputs.h"
 #include "platform/qt/x11/CaptureSegment.h"
 #include "platform/qt/x11/CompositorRepaint.h"
 #include "platform/qt/x11/ScreenCapture.h"
@@ -140,14 +140,15 @@ public:
             // The X11 screen reads black there.
             case Desktop::XWayland:
                 WatchThroughX11();
-                waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop);
+                outputs = wayland::WaylandOutputs::Connect();
+                waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop, outputs);
                 break;
             case Desktop::Wayland:
-                waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop);
+                outputs = wayland::WaylandOutputs::Connect();
+                waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop, outputs);
                 // The screen's size is the primary output's mode, which only our own connection
-                // tells (OutputModes.h).
-                outputModes = wayland::OutputModes::Connect();
-                if (outputModes) UseOutputPictureSize([modes = outputModes.get()] { return modes->PrimaryPictureSize(); });
+                // tells (WaylandOutputs.h).
+                if (outputs) UseOutputPictureSize([modes = outputs.get()] { return modes->PrimaryPictureSize(); });
                 break;
             case Desktop::Other: capture = std::make_unique<ScreenCapture>(nullptr, ScreenCapture::Method::ToolkitGrab); break;
         }
@@ -245,7 +246,7 @@ public:
     // way on Wayland and under XWayland.
     std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<wayland::WaylandCapture> waylandCapture;
-    std::unique_ptr<wayland::OutputModes> outputModes;
+    std::shared_ptr<wayland::WaylandOutputs> outputs;
     std::unique_ptr<WindowFrames> frames;
     std::unique_ptr<CompositorRepaint> repaint;
     std::unique_ptr<QSocketNotifier> frameEvents;

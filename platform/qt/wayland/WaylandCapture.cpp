@@ -22,8 +22,8 @@ std::string DesktopName() {
 
 }  // namespace
 
-WaylandCapture::WaylandCapture(Desktop desktop) : desktop_(desktop) {
-    screenCopy_ = WaylandScreenCopy::Connect(screenCopyProblem_);
+WaylandCapture::WaylandCapture(Desktop desktop, std::shared_ptr<WaylandOutputs> outputs) : desktop_(desktop) {
+    screenCopy_ = WaylandScreenCopy::Connect(std::move(outputs), screenCopyProblem_);
 }
 
 WaylandCapture::~WaylandCapture() = default;

@@ -11,6 +11,7 @@
 
 namespace qtdesktop::wayland {
 
+class WaylandOutputs;
 class WaylandScreenCopy;
 
 // Screen capture on a Wayland desktop, where the X11 ways read black or nothing: the wlroots
@@ -19,8 +20,9 @@ class WaylandScreenCopy;
 // says what was tried. Used on Qt's wayland platform and by X11 programs under XWayland.
 class WaylandCapture {
 public:
-    // `desktop` is Wayland, or XWayland for an X11 program in a Wayland session.
-    explicit WaylandCapture(Desktop desktop);
+    // `desktop` is Wayland, or XWayland for an X11 program in a Wayland session; `outputs` our
+    // own connection to the compositor, null where none could be made.
+    WaylandCapture(Desktop desktop, std::shared_ptr<WaylandOutputs> outputs);
     ~WaylandCapture();
 
     // Copies the primary output onto `destination` from its top-left corner. Throws Exception

@@ -14,7 +14,6 @@
 #include "platform/base/TPersistent.h"
 #include "platform/qt/wayland/ShmPixelFormats.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace qtdesktop::wayland {
 
@@ -22,31 +21,14 @@ namespace {
 
 // The newest versions whose requests and events this code knows.
 constexpr std::uint32_t kScreenCopyVersion = 3;
-constexpr std::uint32_t kOutputVersion = 2;
-constexpr std::uint32_t kLayoutVersion = 2;
 // A compositor copies the next frame it draws; it draws one at once when asked.
 constexpr auto kFrameTimeout = std::chrono::seconds(5);
 
 }  // namespace
 
 struct WaylandScreenCopy::Globals {
-    wl_registry* registry = nullptr;
     wl_shm* shm = nullptr;
     zwlr_screencopy_manager_v1* screenCopy = nullptr;
-    zxdg_output_manager_v1* layout = nullptr;
-    WaylandScreenCopy* owner = nullptr;
-};
-
-struct WaylandScreenCopy::Output {
-    std::uint32_t name = 0;  // the registry's name of the global
-    wl_output* output = nullptr;
-    zxdg_output_v1* layout = nullptr;
-    std::optional<core::Point> position;  // in the layout, where the compositor tells it
-    OutputTransform transform = OutputTransform::Normal;
-    ~Output() {
-        if (layout != nullptr) zxdg_output_v1_destroy(layout);
-        if (output != nullptr) wl_output_destroy(output);
-    }
 };
 
 struct WaylandScreenCopy::Buffer {
@@ -76,26 +58,6 @@ struct WaylandScreenCopy::Frame {
 
 namespace {
 
-void LayoutPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
-    static_cast<WaylandScreenCopy::Output*>(data)->position = core::Point{x, y};
-}
-void LayoutSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
-void LayoutDone(void*, zxdg_output_v1*) {}
-void LayoutName(void*, zxdg_output_v1*, const char*) {}
-void LayoutDescription(void*, zxdg_output_v1*, const char*) {}
-const zxdg_output_v1_listener kLayoutListener{LayoutPosition, LayoutSize, LayoutDone, LayoutName, LayoutDescription};
-
-void OutputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
-                    const char*, std::int32_t transform) {
-    static_cast<WaylandScreenCopy::Output*>(data)->transform = ToOutputTransform(transform);
-}
-void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
-void OutputDone(void*, wl_output*) {}
-void OutputScale(void*, wl_output*, std::int32_t) {}
-void OutputName(void*, wl_output*, const char*) {}
-void OutputDescription(void*, wl_output*, const char*) {}
-const wl_output_listener kOutputListener{OutputGeometry, OutputMode, OutputDone, OutputScale, OutputName, OutputDescription};
-
 void FrameBuffer(void* data, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t width, std::uint32_t height,
                  std::uint32_t stride) {
     auto* frame = static_cast<WaylandScreenCopy::Frame*>(data);
@@ -121,99 +83,38 @@ const zwlr_screencopy_frame_v1_listener kFrameListener{FrameBuffer, FrameFlags, 
 
 }  // namespace
 
-// The registry's announcements; outputs may come and go while the program runs.
-struct RegistryEvents {
-    static void Announce(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                         std::uint32_t version) {
-        auto* globals = static_cast<WaylandScreenCopy::Globals*>(data);
-        auto bind = [&](const wl_interface* wanted, std::uint32_t newest) {
-            return wl_registry_bind(registry, name, wanted, std::min(version, newest));
-        };
-        if (std::strcmp(interface, wl_shm_interface.name) == 0 && globals->shm == nullptr) {
-            globals->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
-        } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 && globals->screenCopy == nullptr) {
-            globals->screenCopy =
-                static_cast<zwlr_screencopy_manager_v1*>(bind(&zwlr_screencopy_manager_v1_interface, kScreenCopyVersion));
-        } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && globals->layout == nullptr) {
-            globals->layout = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, kLayoutVersion));
-            globals->owner->WatchLayout();
-        } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-            auto output = std::make_unique<WaylandScreenCopy::Output>();
-            output->name = name;
-            output->output = static_cast<wl_output*>(bind(&wl_output_interface, kOutputVersion));
-            wl_output_add_listener(output->output, &kOutputListener, output.get());
-            globals->owner->outputs_.push_back(std::move(output));
-            globals->owner->WatchLayout();
-        }
-    }
-    static void Withdraw(void* data, wl_registry*, std::uint32_t name) {
-        auto& outputs = static_cast<WaylandScreenCopy::Globals*>(data)->owner->outputs_;
-        std::erase_if(outputs, [name](const auto& o) { return o->name == name; });
-    }
-};
-
-namespace {
-const wl_registry_listener kRegistryListener{RegistryEvents::Announce, RegistryEvents::Withdraw};
-}  // namespace
-
-std::unique_ptr<WaylandScreenCopy> WaylandScreenCopy::Connect(std::string& whyNot) {
-    wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) {
+std::unique_ptr<WaylandScreenCopy> WaylandScreenCopy::Connect(std::shared_ptr<WaylandOutputs> outputs, std::string& whyNot) {
+    if (!outputs) {
         whyNot = "no Wayland display could be reached";
         return nullptr;
     }
-    std::unique_ptr<WaylandScreenCopy> copy(new WaylandScreenCopy(display));
+    std::unique_ptr<WaylandScreenCopy> copy(new WaylandScreenCopy(std::move(outputs)));
     if (!copy->Bind(whyNot)) return nullptr;
     return copy;
 }
 
-WaylandScreenCopy::WaylandScreenCopy(wl_display* display) : display_(display), globals_(std::make_unique<Globals>()) {
-    globals_->owner = this;
-}
+WaylandScreenCopy::WaylandScreenCopy(std::shared_ptr<WaylandOutputs> outputs)
+    : outputs_(std::move(outputs)), display_(outputs_->Display()), globals_(std::make_unique<Globals>()) {}
 
 WaylandScreenCopy::~WaylandScreenCopy() {
     buffer_.reset();
-    outputs_.clear();
-    if (globals_->layout != nullptr) zxdg_output_manager_v1_destroy(globals_->layout);
     if (globals_->screenCopy != nullptr) zwlr_screencopy_manager_v1_destroy(globals_->screenCopy);
     if (globals_->shm != nullptr) wl_shm_destroy(globals_->shm);
-    if (globals_->registry != nullptr) wl_registry_destroy(globals_->registry);
-    wl_display_disconnect(display_);
 }
 
 bool WaylandScreenCopy::Bind(std::string& whyNot) {
-    globals_->registry = wl_display_get_registry(display_);
-    wl_registry_add_listener(globals_->registry, &kRegistryListener, globals_.get());
-    // The first round trip announces the globals, the second the outputs' places in the layout.
-    if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
-        whyNot = "the Wayland connection broke";
-        return false;
-    }
+    globals_->screenCopy =
+        static_cast<zwlr_screencopy_manager_v1*>(outputs_->Bind(zwlr_screencopy_manager_v1_interface, kScreenCopyVersion));
     if (globals_->screenCopy == nullptr) {
         whyNot = "the compositor offers no screen copy (wlr-screencopy-unstable-v1)";
         return false;
     }
+    globals_->shm = static_cast<wl_shm*>(outputs_->Bind(wl_shm_interface, 1));
     if (globals_->shm == nullptr) {
         whyNot = "the compositor offers no shared memory (wl_shm)";
         return false;
     }
     return true;
-}
-
-void WaylandScreenCopy::WatchLayout() {
-    if (globals_->layout == nullptr) return;
-    for (auto& output : outputs_) {
-        if (output->layout != nullptr) continue;
-        output->layout = zxdg_output_manager_v1_get_xdg_output(globals_->layout, output->output);
-        zxdg_output_v1_add_listener(output->layout, &kLayoutListener, output.get());
-    }
-}
-
-WaylandScreenCopy::Output* WaylandScreenCopy::Primary() {
-    if (outputs_.empty()) return nullptr;
-    for (auto& output : outputs_)
-        if (output->position == core::Point{0, 0}) return output.get();
-    return outputs_.front().get();
 }
 
 template <typename Predicate>
@@ -276,8 +177,8 @@ bool WaylandScreenCopy::PrepareBuffer(std::uint32_t format, core::Size size, std
 
 void WaylandScreenCopy::Capture(core::ImageView destination) {
     // Outputs announced or withdrawn since the last capture are taken into account.
-    if (wl_display_roundtrip(display_) < 0) throw Exception("The connection to the Wayland compositor broke.");
-    Output* primary = Primary();
+    if (!outputs_->Refresh()) throw Exception("The connection to the Wayland compositor broke.");
+    const WaylandOutputs::Output* primary = outputs_->Primary();
     if (primary == nullptr) throw Exception("The Wayland compositor reports no display to capture.");
 
     Frame frame;
