@@ -316,6 +316,12 @@ void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
         std::chrono::milliseconds(200), std::chrono::milliseconds(500));
 }
 
+std::unique_ptr<platform::CaptureMemory> QtDesktop::CaptureMemoryAtOnce(core::Size screen) {
+    // On Wayland the screen copy's buffer, which a capture needs anyway.
+    if (!impl_->ReadsTheWaylandWay()) return nullptr;
+    return impl_->waylandCapture->LendCaptureMemory(screen);
+}
+
 platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {
     const platform::WindowId id = impl_->nextWindowId++;
     auto window = std::make_unique<TopLevelWindow>(events, style, GetFrameInsets(0), impl_->frames.get(), impl_->desktop);

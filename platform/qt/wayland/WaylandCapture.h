@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/ImageView.h"
+#include "platform/backend/CaptureMemory.h"
 #include "platform/qt/common/Desktop.h"
 
 namespace qtdesktop::wayland {
@@ -37,6 +37,10 @@ public:
     void WindowLeftScreen() { settleNext_ = true; }
     static constexpr auto kSettleLimit = std::chrono::milliseconds(2000);
 
+    // Capture memory for the snapshot (WaylandScreenCopy::LendBuffer); null where the screen is
+    // read another way.
+    std::unique_ptr<platform::CaptureMemory> LendCaptureMemory(core::Size screen);
+
 private:
     // True when the picture may hold the program's own notice that it waited for the desktop.
     bool CaptureOnce(core::ImageView destination);
@@ -46,7 +50,6 @@ private:
     std::unique_ptr<WaylandScreenCopy> screenCopy_;
     std::string screenCopyProblem_;
     bool settleNext_ = false;
-    std::vector<std::uint32_t> previous_;
 };
 
 }  // namespace qtdesktop::wayland

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/base/TPersistent.h"
 #include "platform/qt/wayland/ShmPixelFormats.h"
@@ -31,18 +32,67 @@ struct WaylandScreenCopy::Globals {
     zwlr_screencopy_manager_v1* screenCopy = nullptr;
 };
 
+// Shared memory and the compositor's buffer over it, which is made for one pixel format and
+// made anew when a frame asks for another.
 struct WaylandScreenCopy::Buffer {
-    std::uint32_t format = 0;
+    // The connection the buffer was made on outlives it, also where it is lent out.
+    std::shared_ptr<WaylandOutputs> connection;
+    int fd = -1;
     core::Size size;
     std::int32_t stride = 0;
     std::size_t bytes = 0;
     void* memory = MAP_FAILED;
+    std::uint32_t format = 0;
     wl_buffer* buffer = nullptr;
     ~Buffer() {
         if (buffer != nullptr) wl_buffer_destroy(buffer);
         if (memory != MAP_FAILED) munmap(memory, bytes);
+        if (fd >= 0) close(fd);
+    }
+    // The compositor's buffer for frames in `wanted`; false when it cannot be made.
+    bool ShowAs(wl_shm* shm, std::uint32_t wanted) {
+        if (buffer != nullptr && format == wanted) return true;
+        if (buffer != nullptr) wl_buffer_destroy(buffer);
+        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
+        buffer = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride, wanted);
+        // The buffer keeps the memory; the pool is not needed any more.
+        wl_shm_pool_destroy(pool);
+        format = wanted;
+        return buffer != nullptr;
+    }
+    // Top-down, as the compositor writes it unless it flags the frame as inverted.
+    core::ImageView Pixels() const {
+        return core::ImageView(static_cast<std::uint32_t*>(memory), size.width, size.height, core::RowOrder::TopDown);
+    }
+    bool IsAllOf(core::ImageView view) const {
+        return view.Width() == size.width && view.Height() == size.height &&
+               view.Row(0) == static_cast<std::uint32_t*>(memory) && view.RowStride() == size.width;
     }
 };
+
+namespace {
+
+class LentBuffer final : public platform::CaptureMemory {
+public:
+    explicit LentBuffer(std::shared_ptr<WaylandScreenCopy::Buffer> buffer) : buffer_(std::move(buffer)) {}
+    core::ImageView Pixels() const override { return buffer_->Pixels(); }
+
+private:
+    std::shared_ptr<WaylandScreenCopy::Buffer> buffer_;
+};
+
+// The rows of a picture the compositor wrote bottom row first, turned the right way in place.
+void TurnRowsOver(core::ImageView picture) {
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.Width()));
+    const std::size_t bytes = row.size() * sizeof(std::uint32_t);
+    for (std::int32_t top = 0, bottom = picture.Height() - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(row.data(), picture.Row(top), bytes);
+        std::memcpy(picture.Row(top), picture.Row(bottom), bytes);
+        std::memcpy(picture.Row(bottom), row.data(), bytes);
+    }
+}
+
+}  // namespace
 
 // What the compositor tells about one capture.
 struct WaylandScreenCopy::Frame {
@@ -147,32 +197,26 @@ bool WaylandScreenCopy::DispatchUntil(Predicate done, std::chrono::milliseconds 
     return true;
 }
 
-bool WaylandScreenCopy::PrepareBuffer(std::uint32_t format, core::Size size, std::int32_t stride) {
-    if (buffer_ && buffer_->format == format && buffer_->size == size && buffer_->stride == stride) return true;
-    buffer_.reset();
-    auto buffer = std::make_unique<Buffer>();
-    buffer->format = format;
+std::shared_ptr<WaylandScreenCopy::Buffer> WaylandScreenCopy::MakeMemory(core::Size size, std::int32_t stride) {
+    auto buffer = std::make_shared<Buffer>();
+    buffer->connection = outputs_;
     buffer->size = size;
     buffer->stride = stride;
     buffer->bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height);
-    const int fd = memfd_create("pixelmoth-screen", MFD_CLOEXEC);
-    if (fd < 0) return false;
-    if (ftruncate(fd, static_cast<off_t>(buffer->bytes)) != 0) {
-        close(fd);
-        return false;
+    buffer->fd = memfd_create("pixelmoth-screen", MFD_CLOEXEC);
+    if (buffer->fd < 0 || ftruncate(buffer->fd, static_cast<off_t>(buffer->bytes)) != 0) return nullptr;
+    buffer->memory = mmap(nullptr, buffer->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, buffer->fd, 0);
+    if (buffer->memory == MAP_FAILED) return nullptr;
+    return buffer;
+}
+
+bool WaylandScreenCopy::PrepareBuffer(std::uint32_t format, core::Size size, std::int32_t stride) {
+    if (!buffer_ || buffer_->size != size || buffer_->stride != stride) {
+        buffer_.reset();
+        buffer_ = MakeMemory(size, stride);
+        if (!buffer_) return false;
     }
-    buffer->memory = mmap(nullptr, buffer->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (buffer->memory == MAP_FAILED) {
-        close(fd);
-        return false;
-    }
-    wl_shm_pool* pool = wl_shm_create_pool(globals_->shm, fd, static_cast<std::int32_t>(buffer->bytes));
-    buffer->buffer = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride, format);
-    // The buffer keeps the memory; neither the pool nor our descriptor is needed any more.
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    buffer_ = std::move(buffer);
-    return true;
+    return buffer_->ShowAs(globals_->shm, format);
 }
 
 void WaylandScreenCopy::Capture(core::ImageView destination) {
@@ -196,16 +240,52 @@ void WaylandScreenCopy::Capture(core::ImageView destination) {
     const std::optional<PixelLayout> layout = ShmFormatLayout(frame.format);
     if (!layout || !layout->IsSupported())
         throw Exception("The Wayland compositor offers the screen in a pixel format Pixelmoth cannot read.");
-    if (frame.size.width <= 0 || frame.size.height <= 0 || frame.stride < frame.size.width * layout->BytesPerPixel() ||
-        !PrepareBuffer(frame.format, frame.size, frame.stride))
+    if (frame.size.width <= 0 || frame.size.height <= 0 || frame.stride < frame.size.width * layout->BytesPerPixel())
+        throw Exception("There is no shared memory for a copy of the screen.");
+    // The lent buffer is written only when it is the destination, and directly only where the
+    // picture as the compositor writes it needs no decoding and no turning (row order is turned in
+    // place); it holds its bitmap's pixels.
+    const std::shared_ptr<Buffer> lent = Lent();
+    const bool intoLent = lent && layout->IsPixelWord() && primary->transform == OutputTransform::Normal &&
+                          frame.size == lent->size && frame.stride == lent->stride && lent->IsAllOf(destination);
+    if (intoLent)
+        buffer_ = lent;
+    else if (lent && buffer_ == lent)
+        buffer_.reset();
+    if (!PrepareBuffer(frame.format, frame.size, frame.stride))
         throw Exception("There is no shared memory for a copy of the screen.");
 
     zwlr_screencopy_frame_v1_copy(handle, buffer_->buffer);
     if (!DispatchUntil([&] { return frame.ready || frame.failed; }, kFrameTimeout) || !frame.ready)
         throw Exception("The Wayland compositor did not copy the screen.");
 
+    if (intoLent) {
+        if (frame.yInverted) TurnRowsOver(destination);
+        return;
+    }
     CopyBuffer(static_cast<const std::uint8_t*>(buffer_->memory), frame.stride, frame.size, frame.yInverted, *layout,
                primary->transform, destination);
+}
+
+std::unique_ptr<platform::CaptureMemory> WaylandScreenCopy::LendBuffer(core::Size screen) {
+    if (Lent() || screen.width <= 0 || screen.height <= 0) return nullptr;
+    // The kept buffer where it has that size already (its pixels are the bitmap's to write).
+    std::shared_ptr<Buffer> buffer =
+        buffer_ && buffer_->size == screen && buffer_->stride == screen.width * static_cast<std::int32_t>(sizeof(std::uint32_t))
+            ? buffer_
+            : MakeMemory(screen, screen.width * static_cast<std::int32_t>(sizeof(std::uint32_t)));
+    if (!buffer) return nullptr;
+    buffer_ = buffer;
+    // The bitmap's own reference, apart from ours: the lending ends when the bitmap lets go.
+    std::shared_ptr<Buffer> loan(std::make_shared<std::shared_ptr<Buffer>>(buffer), buffer.get());
+    loan_ = loan;
+    lent_ = std::move(buffer);
+    return std::make_unique<LentBuffer>(std::move(loan));
+}
+
+std::shared_ptr<WaylandScreenCopy::Buffer> WaylandScreenCopy::Lent() {
+    if (loan_.expired()) lent_.reset();
+    return lent_;
 }
 
 }  // namespace qtdesktop::wayland

@@ -7,6 +7,7 @@
 
 #include "core/Geometry.h"
 #include "core/ImageView.h"
+#include "platform/backend/CaptureMemory.h"
 #include "platform/qt/wayland/WaylandOutputs.h"
 
 struct wl_display;
@@ -15,7 +16,9 @@ namespace qtdesktop::wayland {
 
 // Captures the primary output (WaylandOutputs.h) of a wlroots compositor (sway, Hyprland, river,
 // Wayfire) through its screen copy protocol, on our own Wayland connection, into a shared-memory
-// buffer that is kept from one capture to the next. Everything runs on the calling thread.
+// buffer that is kept from one capture to the next. That buffer can be lent out as a bitmap's
+// storage; a capture onto all of it is then the compositor's copy alone, nothing copied on our
+// side. Everything runs on the calling thread.
 class WaylandScreenCopy {
 public:
     // Null when `outputs` is (no Wayland display could be reached), or the compositor offers no
@@ -27,8 +30,16 @@ public:
 
     // Copies the primary output, in its buffer's (device) pixels, onto `destination` from its
     // top-left corner; pixels of `destination` beyond the output keep their value. Throws
-    // Exception, with `destination` untouched, when the compositor refuses or does not answer.
+    // Exception when the compositor refuses or does not answer; `destination` is then untouched,
+    // unless it is the lent buffer and the compositor failed after it began writing.
     void Capture(core::ImageView destination);
+
+    // A buffer of `screen`'s size, rows top-down and without gaps, as capture memory
+    // (platform/backend/CaptureMemory.h): a capture onto all of it has the compositor write it
+    // directly wherever its picture is pixel words of that size, the output upright; otherwise
+    // the picture is copied into it as into any destination. One buffer is lent at a time; null
+    // while it is out, or when no memory can be had.
+    std::unique_ptr<platform::CaptureMemory> LendBuffer(core::Size screen);
 
     struct Frame;
     struct Buffer;
@@ -41,12 +52,18 @@ private:
     template <typename Predicate>
     bool DispatchUntil(Predicate done, std::chrono::milliseconds timeout);
     bool PrepareBuffer(std::uint32_t format, core::Size size, std::int32_t stride);
+    // Memory for a buffer, not yet shown to the compositor; null when none can be had.
+    std::shared_ptr<Buffer> MakeMemory(core::Size size, std::int32_t stride);
 
     std::shared_ptr<WaylandOutputs> outputs_;
     wl_display* display_;
     struct Globals;
     std::unique_ptr<Globals> globals_;
-    std::unique_ptr<Buffer> buffer_;
+    std::shared_ptr<Buffer> buffer_;
+    // The buffer a bitmap holds, and the bitmap's reference (which the buffer does not keep).
+    std::shared_ptr<Buffer> Lent();
+    std::shared_ptr<Buffer> lent_;
+    std::weak_ptr<Buffer> loan_;
 };
 
 }  // namespace qtdesktop::wayland
