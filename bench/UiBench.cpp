@@ -1,22 +1,41 @@
-// A tracked pointer move over the preview, through the real window on the simulated desktop,
-// against a plain copy of the bytes of the picture area it redraws.
+// A tracked pointer move over the preview, through the real window on the simulated desktop
+// (its presentations only noted), against a plain copy of the bytes of the picture area it
+// redraws.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/ForwardingBackend.h"
 #include "platform/components/TApplication.h"
 #include "platform/sim/SimDesktop.h"
 #include "ui/Unit1.h"
 
 namespace {
 
+// The simulated desktop, except that a presentation is only taken note of, as a real desktop
+// takes it (the Qt one keeps the surface and asks for a repaint of the area): the simulated one
+// copies every presented area into an image of its own for the tests to look at, which is not
+// the library's work.
+class NotingPresentations final : public platform::ForwardingBackend {
+public:
+    using ForwardingBackend::ForwardingBackend;
+    void Present(platform::WindowId /*window*/, core::ImageView surface, core::Rect area) override {
+        presented_ = area;
+        benchmark::DoNotOptimize(surface.Row(area.top));
+    }
+
+private:
+    core::Rect presented_;
+};
+
 void BM_TrackedMove(benchmark::State& state) {
     const core::Size screen{static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1))};
     sim::SimDesktop desktop(screen);
     desktop.PaintDesktop([](std::int32_t x, std::int32_t y) { return static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u); });
-    platform::SetCurrentBackend(&desktop);
+    NotingPresentations backend(desktop);
+    platform::SetCurrentBackend(&backend);
     InitPlatform();
     Application->CreateForm(Form1);
     Application->ShowMainForm();

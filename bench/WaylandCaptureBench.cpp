@@ -1,5 +1,6 @@
 // Screen capture of the primary output of the Wayland compositor at $WAYLAND_DISPLAY through the
-// wlroots screen copy, into the reused shared-memory buffer and row by row into a snapshot. The
+// wlroots screen copy, into the reused shared-memory buffer and row by row into a snapshot of
+// memory of its own (the way every capture went before the snapshot adopted the buffer). The
 // compositor must offer the screen copy (sway, Hyprland, river, Wayfire); otherwise the benchmark
 // reports an error. For a headless sway as the tests start it, see docs/performance.md.
 
@@ -14,13 +15,14 @@
 
 #include "core/ImageView.h"
 #include "platform/qt/portal/PortalScreenshot.h"
+#include "platform/qt/wayland/WaylandOutputs.h"
 #include "platform/qt/wayland/WaylandScreenCopy.h"
 
 namespace {
 
 void BM_CaptureScreenWayland(benchmark::State& state) {
     std::string whyNot;
-    auto copy = qtdesktop::wayland::WaylandScreenCopy::Connect(whyNot);
+    auto copy = qtdesktop::wayland::WaylandScreenCopy::Connect(qtdesktop::wayland::WaylandOutputs::Connect(), whyNot);
     if (!copy) {
         state.SkipWithError(("no Wayland screen copy: " + whyNot).c_str());
         return;
@@ -38,7 +40,11 @@ void BM_CaptureScreenWayland(benchmark::State& state) {
 }
 
 // The snapshot's size is the output's: give the one being measured.
-BENCHMARK(BM_CaptureScreenWayland)->Args({1024, 768})->Args({2048, 1536})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureScreenWayland)
+    ->Args({1024, 768})
+    ->Args({2048, 1536})
+    ->Args({3840, 2160})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -121,6 +121,11 @@ public:
     // inside RunEventLoop, never from inside this call; null when it cannot be had. A backend that
     // has none (the default) never calls `ready`. A backend that goes first drops `ready` uncalled.
     virtual void RequestCaptureMemory(CaptureMemoryReady /*ready*/) {}
+    // Capture memory of `screen`, the primary display's size now, where the desktop can hand it
+    // out at once because it costs no more than the capture itself (on Wayland the buffer the
+    // compositor copies into); asked before a capture of the whole display onto a bitmap of its
+    // size that holds none. Null (the default) where it has none to give now.
+    virtual std::unique_ptr<CaptureMemory> CaptureMemoryAtOnce(core::Size /*screen*/) { return nullptr; }
 
     // --- Top-level windows ------------------------------------------------------------------
     // Creates a hidden window; `events` must outlive it.

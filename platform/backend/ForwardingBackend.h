@@ -17,6 +17,9 @@ public:
     core::Size PrimaryScreenSize() override { return target_.PrimaryScreenSize(); }
     void CaptureScreen(core::ImageView destination) override { target_.CaptureScreen(destination); }
     void RequestCaptureMemory(CaptureMemoryReady ready) override { target_.RequestCaptureMemory(std::move(ready)); }
+    std::unique_ptr<CaptureMemory> CaptureMemoryAtOnce(core::Size screen) override {
+        return target_.CaptureMemoryAtOnce(screen);
+    }
 
     WindowId CreateTopLevel(WindowEvents& events, const WindowStyle& style) override {
         return target_.CreateTopLevel(events, style);

@@ -14,3 +14,4 @@ core::Rect BitmapDC::ClipRect() { return core::Rect::FromSize({bitmap_.Width(), 
 bool BitmapDC::IsReadable(core::Point p) { return ClipRect().Contains(p); }
 
 void BitmapDC::ReceivedScreenCapture() { platform::NoteWholeScreenCapture(bitmap_); }
+void BitmapDC::PreparingScreenCapture() { platform::PrepareWholeScreenCapture(bitmap_); }

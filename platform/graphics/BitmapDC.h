@@ -15,6 +15,7 @@ public:
     core::Rect ClipRect() override;
     bool IsReadable(core::Point p) override;
     void ReceivedScreenCapture() override;
+    void PreparingScreenCapture() override;
 
 private:
     TBitmap& bitmap_;

@@ -35,6 +35,8 @@ public:
     // The whole primary display was just captured onto all of this context's surface (a bitmap
     // then becomes the target of the desktop's capture memory, platform/graphics/ScreenCaptureTarget.h).
     virtual void ReceivedScreenCapture() {}
+    // The whole primary display is about to be captured onto all of this context's surface.
+    virtual void PreparingScreenCapture() {}
     // Drawing changed `area` (already clipped); a window context presents it.
     virtual void Changed(core::Rect /*area*/) {}
 };

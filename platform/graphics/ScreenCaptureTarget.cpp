@@ -52,6 +52,14 @@ void NoteWholeScreenCapture(TBitmap& bitmap) {
         [request](std::unique_ptr<CaptureMemory> memory) { Deliver(request, std::move(memory)); });
 }
 
+void PrepareWholeScreenCapture(TBitmap& bitmap) {
+    if (bitmap.HoldsCaptureMemory() || !HasCurrentBackend()) return;
+    Backend& backend = CurrentBackend();
+    const core::Size screen = backend.PrimaryScreenSize();
+    if (bitmap.Width() != screen.width || bitmap.Height() != screen.height) return;
+    bitmap.AdoptCaptureMemory(backend.CaptureMemoryAtOnce(screen));
+}
+
 void ForgetScreenCaptureTarget(const TBitmap& bitmap) {
     TargetState& state = State();
     if (state.target == &bitmap) state.target = nullptr;

@@ -16,6 +16,10 @@ namespace platform {
 // a program that keeps one snapshot of the screen, the snapshot comes to live in the capture
 // memory shortly after its first capture, and each refresh after that is one capture into it.
 void NoteWholeScreenCapture(TBitmap& bitmap);
+// Before such a capture onto a bitmap that holds no capture memory: memory the backend can give
+// at once (Backend::CaptureMemoryAtOnce) is adopted first, so that even this capture copies
+// nothing and no second screen-sized buffer is ever made.
+void PrepareWholeScreenCapture(TBitmap& bitmap);
 void ForgetScreenCaptureTarget(const TBitmap& bitmap);
 
 }  // namespace platform

@@ -64,12 +64,13 @@ std::uint32_t* TBitmap::ScanLine(std::int32_t row) const {
 }
 
 core::ImageView TBitmap::View() const {
-    if (captureMemory_) return captureMemory_->Pixels();
+    const core::ImageView view = captureMemory_ ? captureMemory_->Pixels()
+                                                : core::ImageView(pixels_.Data(), width_, height_, core::RowOrder::BottomUp);
     if (blank_) {
-        std::fill_n(pixels_.Data(), pixels_.Size(), BlankPixel);
+        for (std::int32_t y = 0; y < view.Height(); ++y) std::fill_n(view.Row(y), view.Width(), BlankPixel);
         blank_ = false;
     }
-    return core::ImageView(pixels_.Data(), width_, height_, core::RowOrder::BottomUp);
+    return view;
 }
 
 core::ImageView TBitmap::ViewToOverwrite() {
@@ -89,9 +90,12 @@ bool TBitmap::AdoptCaptureMemory(std::unique_ptr<platform::CaptureMemory> memory
     if (!memory) return false;
     const core::ImageView to = memory->Pixels();
     if (to.IsEmpty() || to.Width() != width_ || to.Height() != height_) return false;
-    const core::ImageView from = View();
-    for (std::int32_t y = 0; y < height_; ++y) {
-        std::memcpy(to.Row(y), from.Row(y), static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
+    // A bitmap still all white stays so, written on the first look as before.
+    if (!blank_) {
+        const core::ImageView from = View();
+        for (std::int32_t y = 0; y < height_; ++y) {
+            std::memcpy(to.Row(y), from.Row(y), static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
+        }
     }
     captureMemory_ = std::move(memory);
     pixels_ = PixelBuffer();

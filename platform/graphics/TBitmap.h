@@ -59,7 +59,8 @@ public:
     TCanvas& Canvas() { return canvas_; }
 
     // Makes `memory` the bitmap's storage when it has the bitmap's size: the pixels are copied
-    // into it and the bitmap's own memory is freed. Returns false, and changes nothing, otherwise.
+    // into it (a bitmap nobody has looked at yet stays white without) and the bitmap's own
+    // memory is freed. Returns false, and changes nothing, otherwise.
     // A later resize moves the pixels back into memory of the bitmap's own and lets it go.
     bool AdoptCaptureMemory(std::unique_ptr<platform::CaptureMemory> memory);
     bool HoldsCaptureMemory() const { return captureMemory_ != nullptr; }

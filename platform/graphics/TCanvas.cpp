@@ -44,6 +44,7 @@ void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& s
     // throws leaves the surface as it was.
     if (!destination.IsEmpty() && destination.TopLeft() == core::Point{0, 0} && sourceRect == destination &&
         dc.ClipRect() == destination && from.ClipRect() == destination) {
+        dc.PreparingScreenCapture();
         const bool captured = dc.OverwriteSurface(
             [&](core::ImageView surface) { return surface.Bounds() == destination && from.CaptureInto(surface); });
         if (captured) {

@@ -28,8 +28,8 @@
 #include "platform/qt/common/NativeControls.h"
 #include "platform/qt/common/PrimaryScreen.h"
 #include "platform/qt/common/TerminationSignals.h"
-#include "platform/qt/wayland/OutputModes.h"
 #include "platform/qt/wayland/WaylandCapture.h"
+#include "platform/qt/wayland/WaylandOutputs.h"
 #include "platform/qt/x11/CaptureSegment.h"
 #include "platform/qt/x11/CompositorRepaint.h"
 #include "platform/qt/x11/ScreenCapture.h"
@@ -141,14 +141,15 @@ public:
             // The X11 screen reads black there.
             case Desktop::XWayland:
                 WatchThroughX11();
-                waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop);
+                outputs = wayland::WaylandOutputs::Connect();
+                waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop, outputs);
                 break;
             case Desktop::Wayland:
-                waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop);
+                outputs = wayland::WaylandOutputs::Connect();
+                waylandCapture = std::make_unique<wayland::WaylandCapture>(desktop, outputs);
                 // The screen's size is the primary output's mode, which only our own connection
-                // tells (OutputModes.h).
-                outputModes = wayland::OutputModes::Connect();
-                if (outputModes) UseOutputPictureSize([modes = outputModes.get()] { return modes->PrimaryPictureSize(); });
+                // tells (WaylandOutputs.h).
+                if (outputs) UseOutputPictureSize([modes = outputs.get()] { return modes->PrimaryPictureSize(); });
                 break;
             case Desktop::Other: capture = std::make_unique<ScreenCapture>(nullptr, ScreenCapture::Method::ToolkitGrab); break;
         }
@@ -250,7 +251,7 @@ public:
     // way on Wayland and under XWayland.
     std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<wayland::WaylandCapture> waylandCapture;
-    std::unique_ptr<wayland::OutputModes> outputModes;
+    std::shared_ptr<wayland::WaylandOutputs> outputs;
     std::unique_ptr<WindowFrames> frames;
     std::unique_ptr<CompositorRepaint> repaint;
     std::unique_ptr<QSocketNotifier> frameEvents;
@@ -317,6 +318,12 @@ void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
             impl.StartWarmUp(area);
         },
         std::chrono::milliseconds(200), std::chrono::milliseconds(500));
+}
+
+std::unique_ptr<platform::CaptureMemory> QtDesktop::CaptureMemoryAtOnce(core::Size screen) {
+    // On Wayland the screen copy's buffer, which a capture needs anyway.
+    if (!impl_->ReadsTheWaylandWay()) return nullptr;
+    return impl_->waylandCapture->LendCaptureMemory(screen);
 }
 
 platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {

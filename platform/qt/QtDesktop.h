@@ -39,6 +39,7 @@ public:
     // On X11 with shared memory: a screen-sized segment, warmed up on a thread of its own
     // (platform/qt/x11/CaptureSegment.h). Elsewhere none.
     void RequestCaptureMemory(platform::CaptureMemoryReady ready) override;
+    std::unique_ptr<platform::CaptureMemory> CaptureMemoryAtOnce(core::Size screen) override;
 
     platform::WindowId CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) override;
     void DestroyTopLevel(platform::WindowId window) override;

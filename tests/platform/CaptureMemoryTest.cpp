@@ -10,6 +10,7 @@
 
 #include "core/Preview.h"
 #include "platform/backend/ForwardingBackend.h"
+#include "platform/base/TPersistent.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/os/WinApi.h"
@@ -50,6 +51,7 @@ public:
 
     core::Size PrimaryScreenSize() override { return size; }
     void CaptureScreen(core::ImageView destination) override {
+        if (failCaptures) throw Exception("The screen cannot be read.");
         ++captures;
         if (!destination.IsEmpty() && destination.Row(0) == handedOutTop) ++capturesIntoMemory;
         for (std::int32_t y = 0; y < std::min(size.height, destination.Height()); ++y)
@@ -60,6 +62,14 @@ public:
         ++requests;
         pending = std::move(ready);
         requestedSize = size;
+    }
+
+    // Memory handed out before a capture, where the test offers it.
+    std::unique_ptr<platform::CaptureMemory> CaptureMemoryAtOnce(core::Size screen) override {
+        if (!offerAtOnce) return nullptr;
+        auto memory = std::make_unique<CountedMemory>(screen, liveMemories);
+        handedOutTop = memory->Pixels().Row(0);
+        return memory;
     }
 
     // Answers the request kept: memory of the screen's size at the time of the request, or none.
@@ -81,6 +91,8 @@ public:
 
     core::Size size{37, 23};
     std::uint32_t generation = 0;
+    bool offerAtOnce = false;
+    bool failCaptures = false;
     int captures = 0;
     int capturesIntoMemory = 0;
     int requests = 0;
@@ -262,3 +274,45 @@ TEST_F(CaptureMemoryTest, ResizeOrAnotherScreenSizeLeavesTheMemoryCorrectly) {
 }
 
 }  // namespace
+
+// Where the desktop hands memory out at once (on Wayland the buffer the compositor copies into),
+// even the first capture goes straight into it, and no other memory is asked for.
+TEST_F(CaptureMemoryTest, MemoryGivenAtOnceTakesEvenTheFirstCapture) {
+    backend_.offerAtOnce = true;
+    auto snapshot = ScreenSizedBitmap();
+    CaptureWhole(*snapshot);
+    ASSERT_TRUE(snapshot->HoldsCaptureMemory());
+    EXPECT_EQ(backend_.capturesIntoMemory, 1);
+    EXPECT_EQ(backend_.requests, 0);
+    ExpectScreen(*snapshot);
+    backend_.generation = 1;
+    CaptureWhole(*snapshot);
+    EXPECT_EQ(backend_.capturesIntoMemory, 2);
+    EXPECT_EQ(backend_.liveMemories, 1);
+    ExpectScreen(*snapshot);
+}
+
+// A capture that fails after the memory was adopted leaves the bitmap as it was: white when it
+// was new (the memory starts full of another word), its last picture when it had one.
+TEST_F(CaptureMemoryTest, AFailedCaptureIntoMemoryGivenAtOnceLeavesTheBitmapAsItWas) {
+    for (const bool hadPicture : {false, true}) {
+        SCOPED_TRACE(hadPicture ? "with a picture" : "new");
+        backend_.offerAtOnce = false;
+        backend_.failCaptures = false;
+        backend_.generation = 0;
+        auto snapshot = ScreenSizedBitmap();
+        if (hadPicture) CaptureWhole(*snapshot);
+        backend_.offerAtOnce = true;
+        backend_.failCaptures = true;
+        backend_.generation = 1;
+        EXPECT_THROW(CaptureWhole(*snapshot), Exception);
+        ASSERT_TRUE(snapshot->HoldsCaptureMemory());
+        backend_.generation = 0;
+        if (hadPicture) {
+            ExpectScreen(*snapshot);
+        } else {
+            for (std::int32_t y = 0; y < snapshot->Height(); ++y)
+                for (std::int32_t x = 0; x < snapshot->Width(); ++x) ASSERT_EQ(snapshot->ScanLine(y)[x], TBitmap::BlankPixel);
+        }
+    }
+}

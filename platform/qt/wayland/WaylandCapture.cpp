@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include <cstring>
+#include <cstdint>
 
 #include "platform/base/TPersistent.h"
 #include "platform/qt/common/DesktopPicture.h"
@@ -20,10 +20,27 @@ std::string DesktopName() {
     return name.isEmpty() ? "this Wayland desktop" : "this Wayland desktop (" + name.toStdString() + ")";
 }
 
+// A 64-bit digest of every pixel: four interleaved multiply-xor lanes (so the read, not the
+// multiplications, sets the pace), folded together at the end.
+std::uint64_t PictureDigest(core::ImageView picture) {
+    constexpr std::uint64_t kPrime = 0x100000001B3ull;
+    std::uint64_t lanes[4] = {0xCBF29CE484222325ull, 0x84222325CBF29CE4ull, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full};
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        const std::uint32_t* row = picture.Row(y);
+        std::int32_t x = 0;
+        for (; x + 4 <= picture.Width(); x += 4)
+            for (int lane = 0; lane < 4; ++lane) lanes[lane] = (lanes[lane] ^ row[x + lane]) * kPrime;
+        for (; x < picture.Width(); ++x) lanes[0] = (lanes[0] ^ row[x]) * kPrime;
+    }
+    std::uint64_t digest = 0;
+    for (const std::uint64_t lane : lanes) digest = (digest ^ lane ^ (lane >> 29)) * 0xBF58476D1CE4E5B9ull;
+    return digest;
+}
+
 }  // namespace
 
-WaylandCapture::WaylandCapture(Desktop desktop) : desktop_(desktop) {
-    screenCopy_ = WaylandScreenCopy::Connect(screenCopyProblem_);
+WaylandCapture::WaylandCapture(Desktop desktop, std::shared_ptr<WaylandOutputs> outputs) : desktop_(desktop) {
+    screenCopy_ = WaylandScreenCopy::Connect(std::move(outputs), screenCopyProblem_);
 }
 
 WaylandCapture::~WaylandCapture() = default;
@@ -38,21 +55,8 @@ void WaylandCapture::Capture(core::ImageView destination) {
 void WaylandCapture::CaptureUntilStill(core::ImageView destination) {
     CaptureOnce(destination);
     const auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
-    const auto rowPixels = static_cast<std::size_t>(destination.Width());
-    previous_.resize(rowPixels * static_cast<std::size_t>(destination.Height()));
-    auto keep = [&] {
-        for (std::int32_t y = 0; y < destination.Height(); ++y)
-            std::memcpy(previous_.data() + rowPixels * static_cast<std::size_t>(y), destination.Row(y),
-                        rowPixels * sizeof(std::uint32_t));
-    };
-    auto same = [&] {
-        for (std::int32_t y = 0; y < destination.Height(); ++y)
-            if (std::memcmp(previous_.data() + rowPixels * static_cast<std::size_t>(y), destination.Row(y),
-                            rowPixels * sizeof(std::uint32_t)) != 0)
-                return false;
-        return true;
-    };
-    keep();
+    // Compared by a digest, so that no second screen-sized picture is kept.
+    std::uint64_t previous = PictureDigest(destination);
     while (std::chrono::steady_clock::now() < deadline) {
         try {
             CaptureOnce(destination);
@@ -60,9 +64,14 @@ void WaylandCapture::CaptureUntilStill(core::ImageView destination) {
             // `destination` still holds the capture before, which did succeed.
             return;
         }
-        if (same()) return;
-        keep();
+        const std::uint64_t digest = PictureDigest(destination);
+        if (digest == previous) return;
+        previous = digest;
     }
+}
+
+std::unique_ptr<platform::CaptureMemory> WaylandCapture::LendCaptureMemory(core::Size screen) {
+    return screenCopy_ ? screenCopy_->LendBuffer(screen) : nullptr;
 }
 
 bool WaylandCapture::CaptureOnce(core::ImageView destination) {

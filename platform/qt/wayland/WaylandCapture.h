@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/ImageView.h"
+#include "platform/backend/CaptureMemory.h"
 #include "platform/qt/common/Desktop.h"
 
 namespace qtdesktop::wayland {
 
+class WaylandOutputs;
 class WaylandScreenCopy;
 
 // Screen capture on a Wayland desktop, where the X11 ways read black or nothing: the wlroots
@@ -19,8 +20,9 @@ class WaylandScreenCopy;
 // says what was tried. Used on Qt's wayland platform and by X11 programs under XWayland.
 class WaylandCapture {
 public:
-    // `desktop` is Wayland, or XWayland for an X11 program in a Wayland session.
-    explicit WaylandCapture(Desktop desktop);
+    // `desktop` is Wayland, or XWayland for an X11 program in a Wayland session; `outputs` our
+    // own connection to the compositor, null where none could be made.
+    WaylandCapture(Desktop desktop, std::shared_ptr<WaylandOutputs> outputs);
     ~WaylandCapture();
 
     // Copies the primary output onto `destination` from its top-left corner. Throws Exception
@@ -35,6 +37,10 @@ public:
     void WindowLeftScreen() { settleNext_ = true; }
     static constexpr auto kSettleLimit = std::chrono::milliseconds(2000);
 
+    // Capture memory for the snapshot (WaylandScreenCopy::LendBuffer); null where the screen is
+    // read another way.
+    std::unique_ptr<platform::CaptureMemory> LendCaptureMemory(core::Size screen);
+
 private:
     // True when the picture may hold the program's own notice that it waited for the desktop.
     bool CaptureOnce(core::ImageView destination);
@@ -44,7 +50,6 @@ private:
     std::unique_ptr<WaylandScreenCopy> screenCopy_;
     std::string screenCopyProblem_;
     bool settleNext_ = false;
-    std::vector<std::uint32_t> previous_;
 };
 
 }  // namespace qtdesktop::wayland

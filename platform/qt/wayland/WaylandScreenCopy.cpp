@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/base/TPersistent.h"
 #include "platform/qt/wayland/ShmPixelFormats.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace qtdesktop::wayland {
 
@@ -22,45 +22,77 @@ namespace {
 
 // The newest versions whose requests and events this code knows.
 constexpr std::uint32_t kScreenCopyVersion = 3;
-constexpr std::uint32_t kOutputVersion = 2;
-constexpr std::uint32_t kLayoutVersion = 2;
 // A compositor copies the next frame it draws; it draws one at once when asked.
 constexpr auto kFrameTimeout = std::chrono::seconds(5);
 
 }  // namespace
 
 struct WaylandScreenCopy::Globals {
-    wl_registry* registry = nullptr;
     wl_shm* shm = nullptr;
     zwlr_screencopy_manager_v1* screenCopy = nullptr;
-    zxdg_output_manager_v1* layout = nullptr;
-    WaylandScreenCopy* owner = nullptr;
 };
 
-struct WaylandScreenCopy::Output {
-    std::uint32_t name = 0;  // the registry's name of the global
-    wl_output* output = nullptr;
-    zxdg_output_v1* layout = nullptr;
-    std::optional<core::Point> position;  // in the layout, where the compositor tells it
-    OutputTransform transform = OutputTransform::Normal;
-    ~Output() {
-        if (layout != nullptr) zxdg_output_v1_destroy(layout);
-        if (output != nullptr) wl_output_destroy(output);
-    }
-};
-
+// Shared memory and the compositor's buffer over it, which is made for one pixel format and
+// made anew when a frame asks for another.
 struct WaylandScreenCopy::Buffer {
-    std::uint32_t format = 0;
+    // The connection the buffer was made on outlives it, also where it is lent out.
+    std::shared_ptr<WaylandOutputs> connection;
+    int fd = -1;
     core::Size size;
     std::int32_t stride = 0;
     std::size_t bytes = 0;
     void* memory = MAP_FAILED;
+    std::uint32_t format = 0;
     wl_buffer* buffer = nullptr;
     ~Buffer() {
         if (buffer != nullptr) wl_buffer_destroy(buffer);
         if (memory != MAP_FAILED) munmap(memory, bytes);
+        if (fd >= 0) close(fd);
+    }
+    // The compositor's buffer for frames in `wanted`; false when it cannot be made.
+    bool ShowAs(wl_shm* shm, std::uint32_t wanted) {
+        if (buffer != nullptr && format == wanted) return true;
+        if (buffer != nullptr) wl_buffer_destroy(buffer);
+        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
+        buffer = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride, wanted);
+        // The buffer keeps the memory; the pool is not needed any more.
+        wl_shm_pool_destroy(pool);
+        format = wanted;
+        return buffer != nullptr;
+    }
+    // Top-down, as the compositor writes it unless it flags the frame as inverted.
+    core::ImageView Pixels() const {
+        return core::ImageView(static_cast<std::uint32_t*>(memory), size.width, size.height, core::RowOrder::TopDown);
+    }
+    bool IsAllOf(core::ImageView view) const {
+        return view.Width() == size.width && view.Height() == size.height &&
+               view.Row(0) == static_cast<std::uint32_t*>(memory) && view.RowStride() == size.width;
     }
 };
+
+namespace {
+
+class LentBuffer final : public platform::CaptureMemory {
+public:
+    explicit LentBuffer(std::shared_ptr<WaylandScreenCopy::Buffer> buffer) : buffer_(std::move(buffer)) {}
+    core::ImageView Pixels() const override { return buffer_->Pixels(); }
+
+private:
+    std::shared_ptr<WaylandScreenCopy::Buffer> buffer_;
+};
+
+// The rows of a picture the compositor wrote bottom row first, turned the right way in place.
+void TurnRowsOver(core::ImageView picture) {
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.Width()));
+    const std::size_t bytes = row.size() * sizeof(std::uint32_t);
+    for (std::int32_t top = 0, bottom = picture.Height() - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(row.data(), picture.Row(top), bytes);
+        std::memcpy(picture.Row(top), picture.Row(bottom), bytes);
+        std::memcpy(picture.Row(bottom), row.data(), bytes);
+    }
+}
+
+}  // namespace
 
 // What the compositor tells about one capture.
 struct WaylandScreenCopy::Frame {
@@ -75,26 +107,6 @@ struct WaylandScreenCopy::Frame {
 };
 
 namespace {
-
-void LayoutPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
-    static_cast<WaylandScreenCopy::Output*>(data)->position = core::Point{x, y};
-}
-void LayoutSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
-void LayoutDone(void*, zxdg_output_v1*) {}
-void LayoutName(void*, zxdg_output_v1*, const char*) {}
-void LayoutDescription(void*, zxdg_output_v1*, const char*) {}
-const zxdg_output_v1_listener kLayoutListener{LayoutPosition, LayoutSize, LayoutDone, LayoutName, LayoutDescription};
-
-void OutputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
-                    const char*, std::int32_t transform) {
-    static_cast<WaylandScreenCopy::Output*>(data)->transform = ToOutputTransform(transform);
-}
-void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
-void OutputDone(void*, wl_output*) {}
-void OutputScale(void*, wl_output*, std::int32_t) {}
-void OutputName(void*, wl_output*, const char*) {}
-void OutputDescription(void*, wl_output*, const char*) {}
-const wl_output_listener kOutputListener{OutputGeometry, OutputMode, OutputDone, OutputScale, OutputName, OutputDescription};
 
 void FrameBuffer(void* data, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t width, std::uint32_t height,
                  std::uint32_t stride) {
@@ -121,99 +133,38 @@ const zwlr_screencopy_frame_v1_listener kFrameListener{FrameBuffer, FrameFlags, 
 
 }  // namespace
 
-// The registry's announcements; outputs may come and go while the program runs.
-struct RegistryEvents {
-    static void Announce(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                         std::uint32_t version) {
-        auto* globals = static_cast<WaylandScreenCopy::Globals*>(data);
-        auto bind = [&](const wl_interface* wanted, std::uint32_t newest) {
-            return wl_registry_bind(registry, name, wanted, std::min(version, newest));
-        };
-        if (std::strcmp(interface, wl_shm_interface.name) == 0 && globals->shm == nullptr) {
-            globals->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
-        } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 && globals->screenCopy == nullptr) {
-            globals->screenCopy =
-                static_cast<zwlr_screencopy_manager_v1*>(bind(&zwlr_screencopy_manager_v1_interface, kScreenCopyVersion));
-        } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && globals->layout == nullptr) {
-            globals->layout = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, kLayoutVersion));
-            globals->owner->WatchLayout();
-        } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-            auto output = std::make_unique<WaylandScreenCopy::Output>();
-            output->name = name;
-            output->output = static_cast<wl_output*>(bind(&wl_output_interface, kOutputVersion));
-            wl_output_add_listener(output->output, &kOutputListener, output.get());
-            globals->owner->outputs_.push_back(std::move(output));
-            globals->owner->WatchLayout();
-        }
-    }
-    static void Withdraw(void* data, wl_registry*, std::uint32_t name) {
-        auto& outputs = static_cast<WaylandScreenCopy::Globals*>(data)->owner->outputs_;
-        std::erase_if(outputs, [name](const auto& o) { return o->name == name; });
-    }
-};
-
-namespace {
-const wl_registry_listener kRegistryListener{RegistryEvents::Announce, RegistryEvents::Withdraw};
-}  // namespace
-
-std::unique_ptr<WaylandScreenCopy> WaylandScreenCopy::Connect(std::string& whyNot) {
-    wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) {
+std::unique_ptr<WaylandScreenCopy> WaylandScreenCopy::Connect(std::shared_ptr<WaylandOutputs> outputs, std::string& whyNot) {
+    if (!outputs) {
         whyNot = "no Wayland display could be reached";
         return nullptr;
     }
-    std::unique_ptr<WaylandScreenCopy> copy(new WaylandScreenCopy(display));
+    std::unique_ptr<WaylandScreenCopy> copy(new WaylandScreenCopy(std::move(outputs)));
     if (!copy->Bind(whyNot)) return nullptr;
     return copy;
 }
 
-WaylandScreenCopy::WaylandScreenCopy(wl_display* display) : display_(display), globals_(std::make_unique<Globals>()) {
-    globals_->owner = this;
-}
+WaylandScreenCopy::WaylandScreenCopy(std::shared_ptr<WaylandOutputs> outputs)
+    : outputs_(std::move(outputs)), display_(outputs_->Display()), globals_(std::make_unique<Globals>()) {}
 
 WaylandScreenCopy::~WaylandScreenCopy() {
     buffer_.reset();
-    outputs_.clear();
-    if (globals_->layout != nullptr) zxdg_output_manager_v1_destroy(globals_->layout);
     if (globals_->screenCopy != nullptr) zwlr_screencopy_manager_v1_destroy(globals_->screenCopy);
     if (globals_->shm != nullptr) wl_shm_destroy(globals_->shm);
-    if (globals_->registry != nullptr) wl_registry_destroy(globals_->registry);
-    wl_display_disconnect(display_);
 }
 
 bool WaylandScreenCopy::Bind(std::string& whyNot) {
-    globals_->registry = wl_display_get_registry(display_);
-    wl_registry_add_listener(globals_->registry, &kRegistryListener, globals_.get());
-    // The first round trip announces the globals, the second the outputs' places in the layout.
-    if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
-        whyNot = "the Wayland connection broke";
-        return false;
-    }
+    globals_->screenCopy =
+        static_cast<zwlr_screencopy_manager_v1*>(outputs_->Bind(zwlr_screencopy_manager_v1_interface, kScreenCopyVersion));
     if (globals_->screenCopy == nullptr) {
         whyNot = "the compositor offers no screen copy (wlr-screencopy-unstable-v1)";
         return false;
     }
+    globals_->shm = static_cast<wl_shm*>(outputs_->Bind(wl_shm_interface, 1));
     if (globals_->shm == nullptr) {
         whyNot = "the compositor offers no shared memory (wl_shm)";
         return false;
     }
     return true;
-}
-
-void WaylandScreenCopy::WatchLayout() {
-    if (globals_->layout == nullptr) return;
-    for (auto& output : outputs_) {
-        if (output->layout != nullptr) continue;
-        output->layout = zxdg_output_manager_v1_get_xdg_output(globals_->layout, output->output);
-        zxdg_output_v1_add_listener(output->layout, &kLayoutListener, output.get());
-    }
-}
-
-WaylandScreenCopy::Output* WaylandScreenCopy::Primary() {
-    if (outputs_.empty()) return nullptr;
-    for (auto& output : outputs_)
-        if (output->position == core::Point{0, 0}) return output.get();
-    return outputs_.front().get();
 }
 
 template <typename Predicate>
@@ -246,38 +197,32 @@ bool WaylandScreenCopy::DispatchUntil(Predicate done, std::chrono::milliseconds 
     return true;
 }
 
-bool WaylandScreenCopy::PrepareBuffer(std::uint32_t format, core::Size size, std::int32_t stride) {
-    if (buffer_ && buffer_->format == format && buffer_->size == size && buffer_->stride == stride) return true;
-    buffer_.reset();
-    auto buffer = std::make_unique<Buffer>();
-    buffer->format = format;
+std::shared_ptr<WaylandScreenCopy::Buffer> WaylandScreenCopy::MakeMemory(core::Size size, std::int32_t stride) {
+    auto buffer = std::make_shared<Buffer>();
+    buffer->connection = outputs_;
     buffer->size = size;
     buffer->stride = stride;
     buffer->bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height);
-    const int fd = memfd_create("pixelmoth-screen", MFD_CLOEXEC);
-    if (fd < 0) return false;
-    if (ftruncate(fd, static_cast<off_t>(buffer->bytes)) != 0) {
-        close(fd);
-        return false;
+    buffer->fd = memfd_create("pixelmoth-screen", MFD_CLOEXEC);
+    if (buffer->fd < 0 || ftruncate(buffer->fd, static_cast<off_t>(buffer->bytes)) != 0) return nullptr;
+    buffer->memory = mmap(nullptr, buffer->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, buffer->fd, 0);
+    if (buffer->memory == MAP_FAILED) return nullptr;
+    return buffer;
+}
+
+bool WaylandScreenCopy::PrepareBuffer(std::uint32_t format, core::Size size, std::int32_t stride) {
+    if (!buffer_ || buffer_->size != size || buffer_->stride != stride) {
+        buffer_.reset();
+        buffer_ = MakeMemory(size, stride);
+        if (!buffer_) return false;
     }
-    buffer->memory = mmap(nullptr, buffer->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (buffer->memory == MAP_FAILED) {
-        close(fd);
-        return false;
-    }
-    wl_shm_pool* pool = wl_shm_create_pool(globals_->shm, fd, static_cast<std::int32_t>(buffer->bytes));
-    buffer->buffer = wl_shm_pool_create_buffer(pool, 0, size.width, size.height, stride, format);
-    // The buffer keeps the memory; neither the pool nor our descriptor is needed any more.
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    buffer_ = std::move(buffer);
-    return true;
+    return buffer_->ShowAs(globals_->shm, format);
 }
 
 void WaylandScreenCopy::Capture(core::ImageView destination) {
     // Outputs announced or withdrawn since the last capture are taken into account.
-    if (wl_display_roundtrip(display_) < 0) throw Exception("The connection to the Wayland compositor broke.");
-    Output* primary = Primary();
+    if (!outputs_->Refresh()) throw Exception("The connection to the Wayland compositor broke.");
+    const WaylandOutputs::Output* primary = outputs_->Primary();
     if (primary == nullptr) throw Exception("The Wayland compositor reports no display to capture.");
 
     Frame frame;
@@ -295,16 +240,52 @@ void WaylandScreenCopy::Capture(core::ImageView destination) {
     const std::optional<PixelLayout> layout = ShmFormatLayout(frame.format);
     if (!layout || !layout->IsSupported())
         throw Exception("The Wayland compositor offers the screen in a pixel format Pixelmoth cannot read.");
-    if (frame.size.width <= 0 || frame.size.height <= 0 || frame.stride < frame.size.width * layout->BytesPerPixel() ||
-        !PrepareBuffer(frame.format, frame.size, frame.stride))
+    if (frame.size.width <= 0 || frame.size.height <= 0 || frame.stride < frame.size.width * layout->BytesPerPixel())
+        throw Exception("There is no shared memory for a copy of the screen.");
+    // The lent buffer is written only when it is the destination, and directly only where the
+    // picture as the compositor writes it needs no decoding and no turning (row order is turned in
+    // place); it holds its bitmap's pixels.
+    const std::shared_ptr<Buffer> lent = Lent();
+    const bool intoLent = lent && layout->IsPixelWord() && primary->transform == OutputTransform::Normal &&
+                          frame.size == lent->size && frame.stride == lent->stride && lent->IsAllOf(destination);
+    if (intoLent)
+        buffer_ = lent;
+    else if (lent && buffer_ == lent)
+        buffer_.reset();
+    if (!PrepareBuffer(frame.format, frame.size, frame.stride))
         throw Exception("There is no shared memory for a copy of the screen.");
 
     zwlr_screencopy_frame_v1_copy(handle, buffer_->buffer);
     if (!DispatchUntil([&] { return frame.ready || frame.failed; }, kFrameTimeout) || !frame.ready)
         throw Exception("The Wayland compositor did not copy the screen.");
 
+    if (intoLent) {
+        if (frame.yInverted) TurnRowsOver(destination);
+        return;
+    }
     CopyBuffer(static_cast<const std::uint8_t*>(buffer_->memory), frame.stride, frame.size, frame.yInverted, *layout,
                primary->transform, destination);
+}
+
+std::unique_ptr<platform::CaptureMemory> WaylandScreenCopy::LendBuffer(core::Size screen) {
+    if (Lent() || screen.width <= 0 || screen.height <= 0) return nullptr;
+    // The kept buffer where it has that size already (its pixels are the bitmap's to write).
+    std::shared_ptr<Buffer> buffer =
+        buffer_ && buffer_->size == screen && buffer_->stride == screen.width * static_cast<std::int32_t>(sizeof(std::uint32_t))
+            ? buffer_
+            : MakeMemory(screen, screen.width * static_cast<std::int32_t>(sizeof(std::uint32_t)));
+    if (!buffer) return nullptr;
+    buffer_ = buffer;
+    // The bitmap's own reference, apart from ours: the lending ends when the bitmap lets go.
+    std::shared_ptr<Buffer> loan(std::make_shared<std::shared_ptr<Buffer>>(buffer), buffer.get());
+    loan_ = loan;
+    lent_ = std::move(buffer);
+    return std::make_unique<LentBuffer>(std::move(loan));
+}
+
+std::shared_ptr<WaylandScreenCopy::Buffer> WaylandScreenCopy::Lent() {
+    if (loan_.expired()) lent_.reset();
+    return lent_;
 }
 
 }  // namespace qtdesktop::wayland
