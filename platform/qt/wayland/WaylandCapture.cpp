@@ -35,8 +35,9 @@ void WaylandCapture::Capture(core::ImageView destination) {
     CaptureUntilStill(destination);
 }
 
+// Without the waiting notice: it would be in the pictures that are to show the screen without it.
 void WaylandCapture::CaptureUntilStill(core::ImageView destination) {
-    CaptureOnce(destination);
+    CaptureOnce(destination, false);
     const auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
     const auto rowPixels = static_cast<std::size_t>(destination.Width());
     previous_.resize(rowPixels * static_cast<std::size_t>(destination.Height()));
@@ -55,7 +56,7 @@ void WaylandCapture::CaptureUntilStill(core::ImageView destination) {
     keep();
     while (std::chrono::steady_clock::now() < deadline) {
         try {
-            CaptureOnce(destination);
+            CaptureOnce(destination, false);
         } catch (const Exception&) {
             // `destination` still holds the capture before, which did succeed.
             return;
@@ -65,7 +66,7 @@ void WaylandCapture::CaptureUntilStill(core::ImageView destination) {
     }
 }
 
-bool WaylandCapture::CaptureOnce(core::ImageView destination) {
+bool WaylandCapture::CaptureOnce(core::ImageView destination, bool notice) {
     if (screenCopy_) {
         screenCopy_->Capture(destination);
         return false;
@@ -85,7 +86,7 @@ bool WaylandCapture::CaptureOnce(core::ImageView destination) {
     // A refusal is the user's answer and says so itself.
     std::string portalProblem;
     try {
-        return PortalScreenshot::Capture(destination, desktop_);
+        return PortalScreenshot::Capture(destination, desktop_, notice);
     } catch (const PortalScreenshot::Unavailable& e) {
         portalProblem = e.what();
     }
