@@ -27,7 +27,7 @@ GnomePickerDesktop::GnomePickerDesktop(int scale)
     pointer_ = std::make_unique<PointerDevice>(
         shell_.ClientEnvironment(),
         std::vector<std::string>{PIXELMOTH_GNOME_SHELL_TOOL, "serve", std::to_string(monitor_.width),
-                                 std::to_string(monitor_.height)});
+                                 std::to_string(monitor_.height), std::to_string(scale)});
     Settle();
 }
 

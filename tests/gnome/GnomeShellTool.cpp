@@ -2,12 +2,14 @@
 //   screenshot FILE           the true pixels of the screen (org.gnome.Shell.Screenshot, which
 //                             answers only GNOME's own bus names, so this tool takes one)
 //   input ACTION...           one remote-desktop session running the actions in order:
-//                             move X Y (device pixels from the screen's top-left corner), press,
+//                             move X Y (pixels from the screen's top-left corner, at scale 1), press,
 //                             release, click, key KEYSYM (hex), ctrl-key KEYSYM, wait MS
-//   serve WIDTH HEIGHT        one remote-desktop session kept for as long as standard input is
+//   serve WIDTH HEIGHT SCALE  one remote-desktop session kept for as long as standard input is
 //                             open, answering "ready", then each line with "ok" (or "error ...")
 //                             once the shell has taken it, as the other desktops' input tools do:
-//                               move X Y      the pointer to (X, Y), kept on the screen
+//                               move X Y      the pointer to (X, Y) in device pixels, kept on
+//                                             the screen (the shell multiplies relative motion
+//                                             by the monitor's scale)
 //                               press N       button N down (1 left, 2 middle, 3 right)
 //                               release N     button N up
 //                               key CODE...   keys by Linux input event code, pressed in turn
@@ -71,7 +73,7 @@ const QString kTextType = QStringLiteral("text/plain;charset=utf-8");
 // One remote-desktop session: a mouse and keyboard of its own.
 class RemoteDesktop {
 public:
-    RemoteDesktop() {
+    explicit RemoteDesktop(int scale = 1) : scale_(scale) {
         const QDBusMessage created =
             Call(kService, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), kService, QStringLiteral("CreateSession"), {});
         session_ = created.arguments().value(0).value<QDBusObjectPath>().path();
@@ -91,10 +93,10 @@ public:
     void MoveTo(int x, int y) {
         if (!placed_) {
             Send(QStringLiteral("NotifyPointerMotionRelative"), {-100000.0, -100000.0});
-            Send(QStringLiteral("NotifyPointerMotionRelative"), {0.5, 0.5});
+            Send(QStringLiteral("NotifyPointerMotionRelative"), {0.5 / scale_, 0.5 / scale_});
             placed_ = true;
         }
-        Send(QStringLiteral("NotifyPointerMotionRelative"), {double(x - x_), double(y - y_)});
+        Send(QStringLiteral("NotifyPointerMotionRelative"), {double(x - x_) / scale_, double(y - y_) / scale_});
         x_ = x;
         y_ = y;
     }
@@ -153,6 +155,7 @@ private:
     const QString kService = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
     const QString kSessionInterface = QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session");
     QString session_;
+    int scale_;
     bool placed_ = false;
     int x_ = 0, y_ = 0;
     bool clipboard_ = false;
@@ -197,8 +200,8 @@ void Input(const QStringList& actions) {
     }
 }
 
-void Serve(int width, int height) {
-    RemoteDesktop desktop;
+void Serve(int width, int height, int scale) {
+    RemoteDesktop desktop(scale);
     desktop.Keys({kLeftShift});
     std::cout << "ready" << std::endl;
     for (std::string line; std::getline(std::cin, line);) {
@@ -240,14 +243,14 @@ int main(int argc, char** argv) {
             Screenshot(arguments[1]);
         } else if (arguments.value(0) == QLatin1String("input")) {
             Input(arguments.mid(1));
-        } else if (arguments.value(0) == QLatin1String("serve") && arguments.size() == 3) {
-            Serve(arguments[1].toInt(), arguments[2].toInt());
+        } else if (arguments.value(0) == QLatin1String("serve") && arguments.size() == 4) {
+            Serve(arguments[1].toInt(), arguments[2].toInt(), std::max(1, arguments[3].toInt()));
         } else if (arguments.value(0) == QLatin1String("clear-clipboard") && arguments.size() == 1) {
             RemoteDesktop().ClearClipboard();
         } else if (arguments.value(0) == QLatin1String("read-clipboard") && arguments.size() == 1) {
             std::cout << RemoteDesktop().ReadClipboard();
         } else {
-            std::fprintf(stderr, "usage: %s screenshot FILE | input ACTION... | serve WIDTH HEIGHT | clear-clipboard | read-clipboard\n", argv[0]);
+            std::fprintf(stderr, "usage: %s screenshot FILE | input ACTION... | serve WIDTH HEIGHT SCALE | clear-clipboard | read-clipboard\n", argv[0]);
             return 2;
         }
     } catch (const std::exception& e) {
