@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the tests of a build folder. Tests that fail are run once more, and named, so a test that
 # passes only on its second try shows in the log instead of hiding: some end-to-end cases still
-# depend on timing outside the program (Wine's pointer, a compositor's fade on a busy machine,
-# GNOME's screenshot flash), and those causes are being mended one by one.
+# depend on timing outside the program (Wine's pointer, GNOME's screenshot flash, an X compositor
+# kept from drawing by a busy machine for longer than the program waits for its quiet), and those
+# causes are being mended one by one.
 # Usage: scripts/run-tests.sh BUILD_FOLDER [ctest options...]
 set -uo pipefail
 build=$1

@@ -20,6 +20,21 @@ fi
 
 echo "No display answers at DISPLAY='${DISPLAY:-}': running the demonstration on a private X server."
 
+# Places in the window, read from the headers the program and the end-to-end tests take them from:
+# `constant FILE NAME` prints the integers of NAME's initialiser (`= 40;` or `{88 + 120 / 2, ...};`),
+# each field worked out with the shell's integer arithmetic, which divides as C++ does.
+sources=$(cd "$(dirname "$0")/.." && pwd)
+constant() {
+  local fields
+  fields=$(sed -n "s/.*\b$2\b *[={] *\([^;}]*\)[;}].*/\1/p" "$sources/$1" | head -n1)
+  [ -n "$fields" ] || { echo "No constant $2 in $1." >&2; exit 1; }
+  local IFS=,
+  for f in $fields; do printf '%s ' $((f)); done
+}
+read -r edit_x edit_y <<<"$(constant tests/e2e/PickerControls.h kEditCentre)"
+top_band=$(constant ui/WindowLayout.h kTopBand)
+reduction=$(constant core/Preview.h PreviewFactor)
+
 width=1024 height=768
 work=$(mktemp -d)
 screenshot="$(cd "$build" && pwd)/pixelmoth-demo.png"
@@ -73,7 +88,7 @@ echo "Pixelmoth's window is at ($X, $Y), $WIDTH x $HEIGHT."
 # The readout, as a user gets it: select the edit box's text, copy it, paste it elsewhere.
 readout() {
   printf '(nothing)' | xclip -selection clipboard -i
-  xdotool mousemove $((X + 148)) $((Y + 18)) click 1 key ctrl+a key ctrl+c
+  xdotool mousemove $((X + edit_x)) $((Y + edit_y)) click 1 key ctrl+a key ctrl+c
   for _ in $(seq 100); do
     text=$(xclip -o -selection clipboard 2>/dev/null || true)
     [ -n "$text" ] && [ "$text" != "(nothing)" ] && break
@@ -92,16 +107,16 @@ report() {  # what, readout, expected
 echo "Scripted pick: a press over each swatch in the preview, then a drag from the first to the third."
 for s in "${swatches[@]}"; do
   read -r x y colour <<<"$s"
-  # The preview shows the screen at a third of its size below the 40-pixel band of controls.
-  cx=$((x / 3)) cy=$((y / 3 + 40))
+  # The preview shows the screen reduced below the band of controls.
+  cx=$((x / reduction)) cy=$((y / reduction + top_band))
   xdotool mousemove $((X + cx)) $((Y + cy)) mousedown 1 mouseup 1
   report "press at window point ($cx, $cy), screen ($x, $y):" "$(readout)" "$colour"
 done
 read -r x1 y1 _ <<<"${swatches[0]}"
 read -r x3 y3 colour3 <<<"${swatches[2]}"
-xdotool mousemove $((X + x1 / 3)) $((Y + y1 / 3 + 40)) mousedown 1 \
-  mousemove $((X + x1 / 3 + 40)) $((Y + y1 / 3 + 60)) \
-  mousemove $((X + x3 / 3)) $((Y + y3 / 3 + 40)) mouseup 1
+xdotool mousemove $((X + x1 / reduction)) $((Y + y1 / reduction + top_band)) mousedown 1 \
+  mousemove $((X + x1 / reduction + 40)) $((Y + y1 / reduction + top_band + 20)) \
+  mousemove $((X + x3 / reduction)) $((Y + y3 / reduction + top_band)) mouseup 1
 report "drag released at screen ($x3, $y3):" "$(readout)" "$colour3"
 
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$screenshot"

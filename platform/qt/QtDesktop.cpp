@@ -1,5 +1,6 @@
 #include "platform/qt/QtDesktop.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -163,6 +164,17 @@ public:
         repaint = std::make_unique<CompositorRepaint>(*x11);
         frameEvents = std::make_unique<QSocketNotifier>(x11->FileDescriptor(), QSocketNotifier::Read);
         QObject::connect(frameEvents.get(), &QSocketNotifier::activated, frameEvents.get(), [this] { CheckFrames(); });
+        // Any round trip on our connection (a window's place or state looked up while it settles,
+        // a hidden frame waited for) reads the events that came meanwhile into its queue, where
+        // the socket no longer signals them: a window manager's first frame, seen only there,
+        // waited for the next unrelated event (under fluxbox, which never answers the frame
+        // request, the window kept the client size of a frameless one until the next refresh).
+        // Before the loop sleeps, queued events are looked at.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, frameEvents.get(), [this] {
+                if (frames->EventsQueued())
+                    QMetaObject::invokeMethod(frameEvents.get(), [this] { CheckFrames(); }, Qt::QueuedConnection);
+            });
     }
 
     bool ReadsTheWaylandWay() const { return desktop == Desktop::Wayland || desktop == Desktop::XWayland; }
@@ -186,13 +198,6 @@ public:
             const auto frame = frames->Current(window->NativeId());
             if (frame && window->TakeFrame(*frame)) window->Widget().Events().HandleFrameChanged();
         }
-        ScheduleFrameCheck();
-    }
-
-    // Any round trip on our connection may have read events into its queue, where the socket no
-    // longer signals them; they are looked at once the event loop runs again.
-    void ScheduleFrameCheck() {
-        if (frameEvents) QTimer::singleShot(0, frameEvents.get(), [this] { CheckFrames(); });
     }
 
     // The warm-up's first touches of fresh memory (our side and then the server's) would compete
@@ -290,7 +295,6 @@ void QtDesktop::CaptureScreen(core::ImageView destination) {
         return;
     }
     impl_->capture->Capture(destination);
-    impl_->ScheduleFrameCheck();
 }
 
 void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
@@ -320,7 +324,6 @@ platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, con
     auto window = std::make_unique<TopLevelWindow>(events, style, GetFrameInsets(0), impl_->frames.get(), impl_->desktop);
     if (impl_->frames) impl_->frames->Watch(window->NativeId());
     impl_->windows[id] = std::move(window);
-    impl_->ScheduleFrameCheck();
     return id;
 }
 
@@ -345,7 +348,6 @@ void QtDesktop::SetOuterRect(platform::WindowId window, core::Rect outer) {
     } else if (impl_->repaint) {
         impl_->repaint->Stop();
     }
-    impl_->ScheduleFrameCheck();
 }
 
 platform::FrameInsets QtDesktop::GetFrameInsets(platform::WindowId window) {
@@ -355,7 +357,6 @@ platform::FrameInsets QtDesktop::GetFrameInsets(platform::WindowId window) {
 
 void QtDesktop::SetVisible(platform::WindowId window, bool visible) {
     impl_->Get(window).SetVisible(visible);
-    impl_->ScheduleFrameCheck();
 }
 
 void QtDesktop::SetCaption(platform::WindowId window, const std::string& caption) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "SelectionWait.h"
+
 namespace e2e {
 
 void DesktopUser::XDoTool(std::vector<std::string> arguments) {
@@ -51,6 +53,7 @@ void DesktopUser::FillClipboard(const std::string& text) {
     const auto exitCode = fill.WaitFor(std::chrono::seconds(10));
     std::remove(path.c_str());
     if (!written || exitCode != 0) throw std::runtime_error("xclip could not take the clipboard");
+    WaitUntilSelectionHolds([this] { return Clipboard("clipboard"); }, text, "clipboard");
 }
 
 std::string DesktopUser::Clipboard(const std::string& selection) const {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "PickerControls.h"
+#include "SelectionWait.h"
 
 namespace e2e {
 
@@ -123,13 +124,7 @@ std::string PixelmothSession::CopyWithKeys() {
     user_.FillClipboard(placeholder);
     user_.Key("ctrl+a");
     user_.Key("ctrl+c");
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    for (;;) {
-        const std::string text = user_.Clipboard();
-        if (text != placeholder && !text.empty()) return text;
-        if (std::chrono::steady_clock::now() > deadline) return "(the clipboard kept " + text + ")";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return ReadNewSelection([this] { return user_.Clipboard(); }, placeholder, "clipboard");
 }
 
 std::string PixelmothSession::WaitForScreen(

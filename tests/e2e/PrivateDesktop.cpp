@@ -310,10 +310,38 @@ void PrivateDesktop::SetRootPicture(const Picture& picture, const std::string& s
     }
 }
 
+namespace {
+
+// One colour channel of a true-colour pixel, widened to 8 bits (all or nothing stays so).
+std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long most = mask >> shift;
+    return static_cast<std::uint32_t>((((pixel & mask) >> shift) * 255 + most / 2) / most);
+}
+
+}  // namespace
+
+// Read with one request on our own connection. Not with a screenshot tool that grabs the server
+// while it reads and converts the picture (ImageMagick's import does): under load that holds a
+// compositor still in the middle of a fade for longer than the quiet the program waits for, and
+// the program's capture then finds the fade's last frames missing.
 Picture PrivateDesktop::Screenshot() const {
-    const CommandResult shot = RunCommand({"import", "-window", "root", "-depth", "8", "ppm:-"}, ProgramEnvironment());
-    if (shot.exitCode != 0) throw std::runtime_error("import failed");
-    return Picture::FromPpm(shot.output);
+    const int screen = DefaultScreen(connection_);
+    const auto width = static_cast<unsigned>(DisplayWidth(connection_, screen));
+    const auto height = static_cast<unsigned>(DisplayHeight(connection_, screen));
+    XImage* image = XGetImage(connection_, RootWindow(connection_, screen), 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) throw std::runtime_error("the screen could not be read");
+    Picture picture(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    for (std::int32_t y = 0; y < picture.height; ++y)
+        for (std::int32_t x = 0; x < picture.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            picture.Set(x, y, Channel(pixel, image->red_mask) << 16 | Channel(pixel, image->green_mask) << 8 |
+                                  Channel(pixel, image->blue_mask));
+        }
+    XDestroyImage(image);
+    return picture;
 }
 
 namespace {

@@ -1,6 +1,5 @@
 #include "DesktopPortal.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -10,10 +9,14 @@ namespace e2e {
 namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(15);
-// The portal starts in well under a second when it starts at all.
+// The portal starts in well under a second.
 constexpr auto kPortalStartTimeout = std::chrono::seconds(8);
-constexpr int kPortalStartAttempts = 3;
 constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+// Where the portal finds its backends' descriptions.
+constexpr const char* kBackendDescriptions = "/usr/share/xdg-desktop-portal/portals";
+// The backends of this desktop: wlroots' for the screenshots, GTK's for the access dialog and the
+// settings.
+constexpr const char* kSwayBackends[] = {"wlr.portal", "gtk.portal"};
 
 std::string MakeDirectory() {
     std::string path = (std::filesystem::temp_directory_path() / "pixelmoth-portal-XXXXXX").string();
@@ -43,7 +46,16 @@ DesktopPortal::DesktopPortal(const SwayDesktop& desktop) : directory_(MakeDirect
                     // No accessibility bus and no settings service for the helpers that bring
                     // up a toolkit.
                     {"NO_AT_BRIDGE", "1"},
-                    {"GSETTINGS_BACKEND", "memory"}};
+                    {"GSETTINGS_BACKEND", "memory"},
+                    // Only sway's backends. The portal (1.16) starts every backend it knows of
+                    // that offers settings, whatever the desktop, and waits for each; GNOME's and
+                    // KDE's, installed here for their own tests, now and then stall outside their
+                    // desktops until the bus gives up on them, and the portal with them.
+                    {"XDG_DESKTOP_PORTAL_DIR", directory_ + "/portals"}};
+    std::filesystem::create_directory(directory_ + "/portals");
+    for (const char* backend : kSwayBackends)
+        std::filesystem::create_symlink(std::string(kBackendDescriptions) + "/" + backend,
+                                        directory_ + "/portals/" + backend);
     bus_ = std::make_unique<Process>(
         std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + address_}, environment_,
         Process::Output::Discard);
@@ -51,27 +63,17 @@ DesktopPortal::DesktopPortal(const SwayDesktop& desktop) : directory_(MakeDirect
 }
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop) {
-    for (int attempt = 1;; ++attempt) {
-        std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
-        // The wlroots backend does not start without PipeWire.
-        portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
-                                                      Process::Output::Discard);
-        portal->WaitForSocket(portal->directory_ + "/pipewire-0", "PipeWire");
-        // Started now rather than by the program's first request, and checked: without an access
-        // dialog backend (xdg-desktop-portal-gtk here) the portal offers no screenshots at all.
-        // Now and then the portal's own start-up stalls (while it asks for its wlroots backend)
-        // until the bus gives up on it; a fresh bus is then tried.
-        try {
-            portal->Send({std::string("--dest=") + kPortal, "/org/freedesktop/portal/desktop",
-                          "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.Screenshot",
-                          "string:version"},
-                         kPortalStartTimeout);
-            return portal;
-        } catch (const std::exception& e) {
-            if (attempt == kPortalStartAttempts) throw;
-            std::fprintf(stderr, "the desktop portal did not start (%s); trying a fresh bus\n", e.what());
-        }
-    }
+    std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
+    // The wlroots backend does not start without PipeWire.
+    portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
+                                                  Process::Output::Discard);
+    portal->WaitForSocket(portal->directory_ + "/pipewire-0", "PipeWire");
+    // Started now rather than by the program's first request, and checked: without an access
+    // dialog backend (xdg-desktop-portal-gtk here) the portal offers no screenshots at all.
+    portal->Send({std::string("--dest=") + kPortal, "/org/freedesktop/portal/desktop",
+                  "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.Screenshot", "string:version"},
+                 kPortalStartTimeout);
+    return portal;
 }
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Answering(const SwayDesktop& desktop, int response) {

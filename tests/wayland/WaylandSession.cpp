@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "PickerControls.h"
+#include "SelectionWait.h"
 
 namespace e2e {
 
@@ -150,12 +151,7 @@ void WaylandSession::FillClipboard(const std::string& text, const std::string& s
     // wl-copy stays behind to serve the selection until someone else takes it.
     Process fill(command, desktop_->ClientEnvironment(), Process::Output::Discard);
     if (fill.WaitFor(std::chrono::seconds(10)) != 0) throw std::runtime_error("wl-copy could not take the " + selection);
-    // Its helper takes the selection in its own time; a copy made before that would be lost.
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (Clipboard(selection) != text) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("wl-copy did not take the " + selection);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntilSelectionHolds([this, &selection] { return Clipboard(selection); }, text, selection);
 }
 
 std::string WaylandSession::Clipboard(const std::string& selection) const {
@@ -175,13 +171,9 @@ std::string WaylandSession::CopyWithKeys() {
         // sway 1.7 and Qt 6.4 about one copy in five gets lost, with no event a test could wait
         // for; like a user who finds nothing pasted, the keys are pressed again.
         Keys({"-M", "ctrl", "a", "c", "-m", "ctrl"});
-        const auto retry = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < retry) {
-            const std::string text = Clipboard();
-            if (text != placeholder && !text.empty()) return text;
-            if (std::chrono::steady_clock::now() > deadline) return "(the clipboard kept " + text + ")";
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (auto text = WaitForNewSelection([this] { return Clipboard(); }, placeholder, std::chrono::seconds(2)))
+            return *text;
+        if (std::chrono::steady_clock::now() > deadline) return "(the clipboard kept " + Clipboard() + ")";
     }
 }
 
@@ -200,13 +192,7 @@ std::string WaylandSession::Readout() {
     MoveTo({kEditBox.right - 2, kEditCentre.y});
     Release();
     ParkPointer();
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    for (;;) {
-        const std::string text = Clipboard("primary");
-        if (text != placeholder && !text.empty()) return text;
-        if (std::chrono::steady_clock::now() > deadline) return "(the primary selection kept " + text + ")";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return ReadNewSelection([this] { return Clipboard("primary"); }, placeholder, "primary selection");
 }
 
 std::string WaylandSession::WaitForScreen(

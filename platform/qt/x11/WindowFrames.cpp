@@ -203,6 +203,8 @@ void WindowFrames::Watch(unsigned long window) const {
     XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
 }
 
+bool WindowFrames::EventsQueued() const { return XEventsQueued(connection_.Display(), QueuedAlready) > 0; }
+
 bool WindowFrames::DrainEvents() const {
     ::Display* display = connection_.Display();
     const Atom extents = Intern(display, "_NET_FRAME_EXTENTS");

@@ -30,6 +30,9 @@ public:
     void Watch(unsigned long window) const;
     // Reads the connection's pending events; true if any of them may have changed a frame.
     bool DrainEvents() const;
+    // Whether events wait in the connection's queue, read there by a round trip; the socket
+    // no longer signals those.
+    bool EventsQueued() const;
     // Where the server has `window`'s top-left corner now, in root coordinates.
     std::optional<core::Point> ClientOrigin(unsigned long window) const;
     // Whether `window` is mapped and all its ancestors are: the window manager has placed it.
