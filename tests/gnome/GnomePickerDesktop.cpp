@@ -20,9 +20,9 @@ constexpr std::uint32_t kWindowColour = 0xF0F0F0;
 
 }  // namespace
 
-GnomePickerDesktop::GnomePickerDesktop(int scale)
+GnomePickerDesktop::GnomePickerDesktop(int scale, const std::string& permission)
     : monitor_{1024 * scale, 768 * scale},
-      shell_(GnomeShellSession::Options{.monitor = monitor_, .scale = scale, .permission = "yes", .topBar = false}) {
+      shell_(GnomeShellSession::Options{.monitor = monitor_, .scale = scale, .permission = permission, .topBar = false}) {
     WriteStandInOpener(scratch_.Path());
     pointer_ = std::make_unique<PointerDevice>(
         shell_.ClientEnvironment(),
@@ -41,8 +41,16 @@ Picture GnomePickerDesktop::ShowPicture(const Picture& picture) {
 }
 
 void GnomePickerDesktop::StartProgram() {
+    LaunchProgram();
+    WaitForMainWindow();
+}
+
+void GnomePickerDesktop::LaunchProgram() {
     program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM},
                                          WithStandInOpener(shell_.ClientEnvironment(), scratch_.Path()));
+}
+
+void GnomePickerDesktop::WaitForMainWindow() {
     WaitForStartedWindow(*program_, [&] {
         const auto found = FindWindow();
         if (found) origin_ = *found;

@@ -22,13 +22,19 @@ namespace e2e {
 
 class GnomePickerDesktop : public PickerDesktop {
 public:
-    explicit GnomePickerDesktop(int scale);
+    // `permission`: the portal's stored answer (GnomeShellSession::Options).
+    explicit GnomePickerDesktop(int scale, const std::string& permission = "yes");
     ~GnomePickerDesktop() override;
 
     core::Size ScreenSize() const override { return monitor_; }
     // The shell leaves the pointer out of its screenshots: the picture comes back as it is.
     Picture ShowPicture(const Picture& picture) override;
     void StartProgram() override;
+    // Starts the program without waiting for anything, and waits for its main window.
+    void LaunchProgram();
+    void WaitForMainWindow();
+    // Keys by their Linux input event codes, pressed in turn and released the other way round.
+    void Keys(const std::vector<int>& codes) { pointer_->Keys(codes); }
     // The program closes its main window on SIGTERM as its close box does.
     int CloseProgram() override;
     core::Rect ClientRect() override;
