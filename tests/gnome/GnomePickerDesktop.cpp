@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "DesktopPicture.h"
 #include "PickerControls.h"
 #include "ui/WindowLayout.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 // The shell is slow to show a new window on a loaded machine.
 constexpr auto kPatience = std::chrono::seconds(30);
-constexpr std::uint32_t kWindowColour = 0xF0F0F0;
 
 }  // namespace
 
@@ -59,16 +59,7 @@ void GnomePickerDesktop::WaitForMainWindow() {
 }
 
 std::optional<core::Point> GnomePickerDesktop::FindWindow() const {
-    const core::Size window = window_layout::WindowSize(monitor_);
-    const Picture shot = shell_.Screenshot();
-    for (std::int32_t y = 0; y < shot.height; ++y) {
-        std::int32_t run = 0;
-        for (std::int32_t x = 0; x < shot.width; ++x) {
-            run = shot.At(x, y) == kWindowColour ? run + 1 : 0;
-            if (run == window.width) return core::Point{x + 1 - window.width, y};
-        }
-    }
-    return std::nullopt;
+    return FindProgramWindow(shell_.Screenshot(), window_layout::WindowSize(monitor_).width);
 }
 
 int GnomePickerDesktop::CloseProgram() {
