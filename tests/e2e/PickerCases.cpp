@@ -31,6 +31,18 @@ core::Point Picker::ToScreen(core::Point client) {
     return {origin.x + client.x, origin.y + client.y};
 }
 
+core::Point Picker::Reachable(core::Point client, Toward x, Toward y) {
+    const std::int32_t step = desktop_->PointerStep();
+    if (step == 1) return client;
+    const core::Point origin = desktop_->ClientRect().TopLeft();
+    auto onGrid = [step](std::int32_t screen, Toward toward) {
+        std::int32_t below = screen / step * step;
+        if (below > screen) below -= step;  // the division rounds towards zero
+        return below == screen || toward == Toward::Less ? below : below + step;
+    };
+    return {onGrid(origin.x + client.x, x) - origin.x, onGrid(origin.y + client.y, y) - origin.y};
+}
+
 void Picker::Pick(core::Point client) { Drag(client, {}, client); }
 
 void Picker::Drag(core::Point from, const std::vector<core::Point>& via, core::Point to) {
@@ -90,23 +102,27 @@ TEST_P(Picker, PickShowsTheExactScreenPixelAndMovesTheMagnifier) {
     struct Case {
         std::string what;
         core::Point at;
-        std::string readout;
+        std::string readout;  // empty: the snapshot's pixel there
         bool movesMagnifier;
     };
+    using T = Toward;
+    // The preview's corners reached from inside; the frame and the row above from outside.
     std::vector<Case> cases = {
-        {"preview's top-left pixel", {0, 40}, SnapshotColor({0, 40}), true},
-        {"preview's top-right pixel", {PW() - 1, 40}, SnapshotColor({PW() - 1, 40}), true},
-        {"preview's bottom-left pixel", {0, PH() + 39}, SnapshotColor({0, PH() + 39}), true},
-        {"preview's bottom-right pixel", {PW() - 1, PH() + 39}, SnapshotColor({PW() - 1, PH() + 39}), true},
-        {"inside the preview", {PW() / 2 + 1, 40 + PH() / 3}, SnapshotColor({PW() / 2 + 1, 40 + PH() / 3}), true},
-        {"the frame's left side", {PW(), 100}, "#000000", true},
-        {"the row above the preview", {10, 39}, kBackground, false},
+        {"preview's top-left pixel", Reachable({0, 40}, T::More, T::More), "", true},
+        {"preview's top-right pixel", Reachable({PW() - 1, 40}, T::Less, T::More), "", true},
+        {"preview's bottom-left pixel", Reachable({0, PH() + 39}, T::More, T::Less), "", true},
+        {"preview's bottom-right pixel", Reachable({PW() - 1, PH() + 39}), "", true},
+        {"inside the preview", Reachable({PW() / 2 + 1, 40 + PH() / 3}), "", true},
+        {"the frame's left side", Reachable({PW(), 100}, T::More, T::Less), "#000000", true},
+        {"the row above the preview", Reachable({10, 39}), kBackground, false},
     };
     std::mt19937 random(11);
     for (int i = 0; i < 5; ++i) {
         const core::Point at{static_cast<std::int32_t>(random() % PW()), 40 + static_cast<std::int32_t>(random() % PH())};
-        cases.push_back({"random point " + std::to_string(i), at, SnapshotColor(at), true});
+        cases.push_back({"random point " + std::to_string(i), Reachable(at), "", true});
     }
+    for (Case& c : cases)
+        if (c.readout.empty()) c.readout = SnapshotColor(c.at);
     core::Point zoom{0, 0};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,26 +134,27 @@ TEST_P(Picker, PickShowsTheExactScreenPixelAndMovesTheMagnifier) {
 }
 
 TEST_P(Picker, DragKeepsSamplingWhereverThePointerGoesUntilRelease) {
-    const core::Point start{PW() / 3, 40 + PH() / 3};
+    const core::Point start = Reachable({PW() / 3, 40 + PH() / 3});
     // The last point of every drag over the preview, where the magnifier stays once the pointer
     // leaves the preview.
-    const core::Point via{start.x + 5, start.y + 5};
+    const core::Point via = Reachable({start.x + 5, start.y + 5});
     const core::Size client = Desktop().ClientRect().GetSize();
-    const core::Point overView{PW() + 30, 100};
+    const core::Point overView = Reachable({PW() + 30, 100});
     // Over the magnified view the readout is what it shows, still around the last pick.
     const Picture afterVia = Expected().PictureArea(ZoomOriginFor(via));
+    const core::Point backOver = Reachable({PW() - 7, 40 + PH() - 9});
     struct End {
         const char* what;
         core::Point to;
         std::string readout;
     };
     const End ends[] = {
-        {"back over the preview", {PW() - 7, 40 + PH() - 9}, SnapshotColor({PW() - 7, 40 + PH() - 9})},
-        {"over the edit box", kEditCentre, kFailedRead},
-        {"over the button", kButtonCentre, kFailedRead},
-        {"left of the window in the preview's rows", {-5, 100}, kFailedRead},
-        {"right of the window", {client.width + 20, 100}, kFailedRead},
-        {"below the window", {50, client.height + 20}, kFailedRead},
+        {"back over the preview", backOver, SnapshotColor(backOver)},
+        {"over the edit box", Reachable(kEditCentre), kFailedRead},
+        {"over the button", Reachable(kButtonCentre), kFailedRead},
+        {"left of the window in the preview's rows", Reachable({-5, 100}), kFailedRead},
+        {"right of the window", Reachable({client.width + 20, 100}), kFailedRead},
+        {"below the window", Reachable({50, client.height + 20}), kFailedRead},
         {"over the magnified view", overView, HexColor(afterVia.At(overView.x, overView.y))},
     };
     // The magnified view, away from the pointer over the preview, shows each move handled before
@@ -161,8 +178,8 @@ TEST_P(Picker, DragKeepsSamplingWhereverThePointerGoesUntilRelease) {
 }
 
 TEST_P(Picker, ReleasingAnotherButtonEndsTheDrag) {
-    const core::Point start{PW() / 4, 40 + PH() / 4};
-    const core::Point later{PW() / 2, 40 + PH() / 2};
+    const core::Point start = Reachable({PW() / 4, 40 + PH() / 4});
+    const core::Point later = Reachable({PW() / 2, 40 + PH() / 2});
     Desktop().MoveTo(ToScreen(start));
     Desktop().Press(1);
     Desktop().Press(3);
@@ -177,7 +194,7 @@ TEST_P(Picker, ReleasingAnotherButtonEndsTheDrag) {
 TEST_P(Picker, KeyboardFocusStartsInTheEditBox) {
     // Picks on the window do not take the focus, so the keys reach the edit box that had it
     // from the start: the readout can be copied without touching the box.
-    const core::Point pick{PW() / 5, 40 + PH() / 5};
+    const core::Point pick = Reachable({PW() / 5, 40 + PH() / 5});
     Pick(pick);
     EXPECT_EQ(Desktop().CopyFocusedText(), SnapshotColor(pick));
     if (const auto primary = Desktop().PrimarySelection()) {
@@ -209,13 +226,14 @@ TEST_P(Picker, LinkLabelTakesItsColoursAndOpensItsLink) {
     // The pointer leaves the label for the window's own surface, for a native control, and out
     // of the window altogether.
     const Away aways[] = {
-        {"the top band", {kLinkLabel.right + 40, 20}},
-        {"the edit box", kEditCentre},
-        {"outside the window", {client.width + 30, 20}},
+        {"the top band", Reachable({kLinkLabel.right + 40, 20})},
+        {"the edit box", Reachable(kEditCentre)},
+        {"outside the window", Reachable({client.width + 30, 20})},
     };
     // Two places on the label, taken in turn: a desktop may drop a motion to where it last saw
     // the pointer.
-    const core::Point over[] = {{kLinkLabel.left + 12, kLinkLabel.top + 6}, {kLinkLabel.left + 40, kLinkLabel.top + 7}};
+    const core::Point over[] = {Reachable({kLinkLabel.left + 12, kLinkLabel.top + 6}),
+                                Reachable({kLinkLabel.left + 40, kLinkLabel.top + 7})};
     int turn = 0;
     auto nextOver = [&] { return over[turn++ % 2]; };
 

@@ -30,6 +30,13 @@ protected:
     const ExpectedWindow& Expected() const { return *expected_; }
 
     core::Point ToScreen(core::Point client);
+    // Which way a point off the pointer's grid goes to reach it: to the lesser coordinate (left,
+    // up) or the greater.
+    enum class Toward { Less, More };
+    // The client point the pointer can reach (PickerDesktop::PointerStep) next to `client`, in the
+    // given directions; `client` itself where the desktop's step is 1. Edges are reached from the
+    // side they belong to: the preview's last column from inside, the frame beside it from outside.
+    core::Point Reachable(core::Point client, Toward x = Toward::Less, Toward y = Toward::Less);
     // A left press and release at one point, then the pointer settles.
     void Pick(core::Point client);
     // A left press at `from`, moves through `via`, the release at `to`, then the pointer settles.

@@ -45,6 +45,10 @@ public:
 
     // The pointer, as a user's hand moves it. Each returns once the desktop took the input, which
     // may reach the program later.
+    // The pointer reaches only screen positions whose coordinates are multiples of this step: a
+    // desktop that puts the pointer on whole logical pixels of a scaled output says its scale. The
+    // cases pick and drag on that grid.
+    virtual int PointerStep() const { return 1; }
     virtual void MoveTo(core::Point screen) = 0;
     virtual void Press(int button) = 0;
     virtual void Release(int button) = 0;

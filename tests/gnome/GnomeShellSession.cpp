@@ -1,5 +1,7 @@
 #include "GnomeShellSession.h"
 
+#include "DesktopPicture.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -31,7 +33,8 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 // Runs in the new mount namespace: a tmpfs over /run/systemd, the extension, the two buses and
-// the shell. Arguments: the session's folder, the monitor's size as WxH.
+// the shell. Arguments: the session's folder, the monitor's size as WxH, and "no-top-bar" to hide
+// the top bar.
 constexpr const char* kLauncher = R"launcher(set -e
 D=$1
 mount -t tmpfs tmpfs /run/systemd
@@ -51,11 +54,14 @@ function init() {
             St.Settings.get().uninhibit_animations();
             Main.messageTray.bannerBlocked = true;
             Main.layoutManager.connect('startup-complete', () => Main.overview.hide());
+            TOP_BAR
         },
         disable() {},
     };
 }
 J
+if [ "$3" = no-top-bar ]; then TOP_BAR='Main.panel.hide();'; else TOP_BAR=; fi
+sed -i "s/TOP_BAR/$TOP_BAR/" "$E/extension.js"
 dbus-daemon --session --fork --print-pid=4 --address="unix:path=$D/system-bus" 4>"$D/system-bus.pid"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$D/system-bus"
 # The session bus the services it starts end with.
@@ -78,7 +84,8 @@ GnomeShellSession::GnomeShellSession(Options options) : options_(std::move(optio
     WriteFile(directory_ + "/launch.sh", kLauncher);
     const std::string size = std::to_string(options_.monitor.width) + "x" + std::to_string(options_.monitor.height);
     shell_ = std::make_unique<Process>(
-        std::vector<std::string>{"unshare", "-m", "sh", directory_ + "/launch.sh", directory_, size},
+        std::vector<std::string>{"unshare", "-m", "sh", directory_ + "/launch.sh", directory_, size,
+                                 options_.topBar ? "top-bar" : "no-top-bar"},
         Environment{{"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}}, Process::Output::Discard);
 
     // Ready when the shell takes a screenshot: its interfaces are up, and its first frame drawn.
@@ -122,7 +129,8 @@ GnomeShellSession::~GnomeShellSession() {
 
 Environment GnomeShellSession::ClientEnvironment() const {
     return {{"XDG_RUNTIME_DIR", directory_ + "/runtime"},
-            {"WAYLAND_DISPLAY", "wayland-0"},
+            // A full path, which holds where the runtime folder is set otherwise.
+            {"WAYLAND_DISPLAY", directory_ + "/runtime/wayland-0"},
             {"DISPLAY", ""},
             {"DBUS_SESSION_BUS_ADDRESS", sessionBus_},
             {"XDG_CURRENT_DESKTOP", "GNOME"},
@@ -158,6 +166,24 @@ void GnomeShellSession::SetPermission(const std::string& value) const {
         command.push_back(word);
     command.push_back("['" + value + "']");
     if (RunCommand(command, ClientEnvironment()).exitCode != 0) throw std::runtime_error("the permission was not stored");
+}
+
+void GnomeShellSession::SetBackground(const Picture& picture, core::Rect covered) const {
+    // A new name for every picture: the shell loads a background file once.
+    const std::string file = directory_ + "/background-" + std::to_string(++backgrounds_) + ".png";
+    WritePictureFile(picture, file);
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"picture-options", "stretched"},
+                                     {"picture-uri", "file://" + file},
+                                     {"picture-uri-dark", "file://" + file}})
+        if (RunCommand({"gsettings", "set", "org.gnome.desktop.background", key, value}, ClientEnvironment()).exitCode != 0)
+            throw std::runtime_error("the background was not set");
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    for (;;) {
+        const std::string complaint = ScreenDifference(Screenshot(), picture, covered);
+        if (complaint.empty()) return;
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(complaint);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 void GnomeShellSession::SetScale(int scale) const {

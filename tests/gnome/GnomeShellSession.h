@@ -24,6 +24,8 @@ public:
         // The portal's stored answer for programs outside a sandbox: "yes", "no", or empty for
         // none (GNOME then asks).
         std::string permission = "yes";
+        // The shell's top bar, whose clock changes what the screen shows every minute.
+        bool topBar = true;
     };
 
     explicit GnomeShellSession(Options options);
@@ -38,6 +40,10 @@ public:
     // Runs the tool's input actions ("move X Y", "press", "release", "wait MS" ...) in order.
     void Input(const std::vector<std::string>& actions) const;
     void SetPermission(const std::string& value) const;
+    // Shows `picture` (the monitor's size) as the desktop's background, pixel for pixel, and
+    // waits until the screen shows it outside `covered`.
+    void SetBackground(const Picture& picture, core::Rect covered = {}) const;
+    const std::string& Directory() const { return directory_; }
 
 private:
     void SetScale(int scale) const;
@@ -48,6 +54,7 @@ private:
     std::string sessionBus_;
     pid_t systemBus_ = -1;
     pid_t sessionBusDaemon_ = -1;
+    mutable int backgrounds_ = 0;
 };
 
 }  // namespace e2e

@@ -87,7 +87,7 @@ TEST_F(PixelmothOnGnomeShell, AtScale2ThePreviewIsAThirdOfTheDeviceScreen) {
 // pause: "actualize" must wait until it is gone, or the window shows in its own preview.
 TEST_F(PixelmothOnGnomeShell, ActualizeLeavesTheFadingWindowOut) {
     Start({{1024, 768}, 1, "yes"});
-    for (int run = 1; run <= 3; ++run) {
+    for (int run = 1; run <= 10; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const auto [before, preview] = WaitForPreview();
         const core::Point button{preview.x + 45, preview.y - window_layout::kTopBand + 20};

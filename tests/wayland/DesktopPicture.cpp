@@ -24,4 +24,16 @@ std::string ScreenDifference(const Picture& shown, const Picture& picture, core:
     return {};
 }
 
+std::optional<core::Point> FindProgramWindow(const Picture& shot, std::int32_t width) {
+    constexpr std::uint32_t kWindowColour = 0xF0F0F0;
+    for (std::int32_t y = 0; y < shot.height; ++y) {
+        std::int32_t run = 0;
+        for (std::int32_t x = 0; x < shot.width; ++x) {
+            run = shot.At(x, y) == kWindowColour ? run + 1 : 0;
+            if (run == width) return core::Point{x + 1 - width, y};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace e2e

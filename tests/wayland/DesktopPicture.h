@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Picture.h"
@@ -16,5 +17,10 @@ void WritePictureFile(const Picture& picture, const std::string& file);
 // Why a screenshot `shown` is not `picture` outside `covered`: its size, or the first pixel that
 // differs. Empty when the screen shows the picture.
 std::string ScreenDifference(const Picture& shown, const Picture& picture, core::Rect covered);
+
+// Where a Wayland window of the program, `width` pixels wide, lies on `shot`: the top-left of the
+// one run of the window's colour as wide as the window, its top band, on a screen whose picture
+// has no such run. Nothing while there is none.
+std::optional<core::Point> FindProgramWindow(const Picture& shot, std::int32_t width);
 
 }  // namespace e2e

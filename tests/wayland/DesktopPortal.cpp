@@ -91,9 +91,14 @@ std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop) {
 }
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Answering(const SwayDesktop& desktop, int response) {
+    return Fake(desktop, std::to_string(response));
+}
+
+std::unique_ptr<DesktopPortal> DesktopPortal::NeverAnswering(const SwayDesktop& desktop) { return Fake(desktop, "never"); }
+
+std::unique_ptr<DesktopPortal> DesktopPortal::Fake(const SwayDesktop& desktop, const std::string& answer) {
     std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
-    portal->fake_ = std::make_unique<Process>(
-        std::vector<std::string>{PIXELMOTH_FAKE_PORTAL, std::to_string(response)}, portal->environment_);
+    portal->fake_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_FAKE_PORTAL, answer}, portal->environment_);
     portal->WaitForName(kPortal);
     return portal;
 }

@@ -19,6 +19,8 @@ public:
     static std::unique_ptr<DesktopPortal> Real(const SwayDesktop& desktop);
     // The stand-in, answering `response` (1: cancelled, 2: refused or failed).
     static std::unique_ptr<DesktopPortal> Answering(const SwayDesktop& desktop, int response);
+    // The stand-in taking every screenshot request and never answering it.
+    static std::unique_ptr<DesktopPortal> NeverAnswering(const SwayDesktop& desktop);
     ~DesktopPortal();
     DesktopPortal(const DesktopPortal&) = delete;
     DesktopPortal& operator=(const DesktopPortal&) = delete;
@@ -28,6 +30,7 @@ public:
 
 private:
     explicit DesktopPortal(const SwayDesktop& desktop);
+    static std::unique_ptr<DesktopPortal> Fake(const SwayDesktop& desktop, const std::string& answer);
     // Runs dbus-send against this bus; throws when it fails or takes longer than `timeout`.
     std::string Send(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout) const;
     void WaitForName(const std::string& name) const;

@@ -1,7 +1,8 @@
 // A stand-in for the desktop portal on a private session bus, for the answers no real portal here
 // can be made to give: it owns org.freedesktop.portal.Desktop and answers every screenshot
 // request with the response code given as its one argument and no picture, as a desktop does
-// whose user cancelled or refused. Usage: pixelmoth_fake_portal CODE
+// whose user cancelled or refused; or, with "never", takes every request and never answers, as a
+// portal whose backend fails inside does. Usage: pixelmoth_fake_portal CODE|never
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -13,6 +14,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -20,7 +23,8 @@ const QString kObject = QStringLiteral("/org/freedesktop/portal/desktop");
 
 class ScreenshotPortal : public QDBusVirtualObject {
 public:
-    explicit ScreenshotPortal(uint response) : response_(response) {}
+    // No response: the requests are taken and never answered.
+    explicit ScreenshotPortal(std::optional<uint> response) : response_(response) {}
 
     QString introspect(const QString&) const override {
         return QStringLiteral(
@@ -40,16 +44,17 @@ public:
         const QString request = kObject + QStringLiteral("/request/") + sender + QLatin1Char('/') +
                                 options.value(QStringLiteral("handle_token")).toString();
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        if (!response_) return true;
         QDBusMessage answer = QDBusMessage::createTargetedSignal(message.service(), request,
                                                                  QStringLiteral("org.freedesktop.portal.Request"),
                                                                  QStringLiteral("Response"));
-        answer << response_ << QVariantMap{};
+        answer << *response_ << QVariantMap{};
         connection.send(answer);
         return true;
     }
 
 private:
-    uint response_;
+    std::optional<uint> response_;
 };
 
 }  // namespace
@@ -57,11 +62,12 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     if (argc != 2) {
-        std::fputs("usage: pixelmoth_fake_portal CODE\n", stderr);
+        std::fputs("usage: pixelmoth_fake_portal CODE|never\n", stderr);
         return 2;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    ScreenshotPortal portal(static_cast<uint>(std::strtoul(argv[1], nullptr, 10)));
+    const bool never = std::strcmp(argv[1], "never") == 0;
+    ScreenshotPortal portal(never ? std::nullopt : std::optional<uint>(static_cast<uint>(std::strtoul(argv[1], nullptr, 10))));
     if (!bus.registerVirtualObject(kObject, &portal) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
         std::fprintf(stderr, "pixelmoth_fake_portal: %s\n", qPrintable(bus.lastError().message()));

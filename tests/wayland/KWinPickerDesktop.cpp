@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "DesktopPicture.h"
 #include "PickerControls.h"
 #include "ui/WindowLayout.h"
 
@@ -15,7 +16,6 @@ namespace e2e {
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(10);
-constexpr std::uint32_t kWindowColour = 0xF0F0F0;
 
 template <typename Ready>
 void WaitUntil(const Ready& ready, const std::string& what) {
@@ -77,16 +77,7 @@ void KWinPickerDesktop::StartProgram() {
 }
 
 std::optional<core::Point> KWinPickerDesktop::FindWaylandWindow() const {
-    const core::Size window = window_layout::WindowSize(ScreenSize());
-    const Picture shot = desktop_.Screenshot();
-    for (std::int32_t y = 0; y < shot.height; ++y) {
-        std::int32_t run = 0;
-        for (std::int32_t x = 0; x < shot.width; ++x) {
-            run = shot.At(x, y) == kWindowColour ? run + 1 : 0;
-            if (run == window.width) return core::Point{x + 1 - window.width, y};
-        }
-    }
-    return std::nullopt;
+    return FindProgramWindow(desktop_.Screenshot(), window_layout::WindowSize(ScreenSize()).width);
 }
 
 int KWinPickerDesktop::CloseProgram() {
@@ -182,7 +173,7 @@ std::vector<DesktopCase> KWinDesktops() {
                 KWinDesktop::Options{.mode = {1024 * scale, 768 * scale}, .scale = scale, .xwayland = xwayland, .centred = true});
         };
     };
-    return {{"Scale1", kwin(1, false)}};
+    return {{"Scale1", kwin(1, false)}, {"Scale2", kwin(2, false)}};
 }
 
 }  // namespace e2e

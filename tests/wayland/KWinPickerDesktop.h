@@ -31,6 +31,9 @@ public:
     // Alt+F4, KWin's way of closing the active window as its close box does.
     int CloseProgram() override;
     core::Rect ClientRect() override;
+    // On Wayland KWin puts the pointer on whole logical pixels; through XWayland a logical pixel
+    // is one of the program's.
+    int PointerStep() const override { return options_.xwayland ? 1 : options_.scale; }
     void MoveTo(core::Point screen) override;
     void Press(int button) override { desktop_.Input().Press(button); }
     void Release(int button) override { desktop_.Input().Release(button); }
@@ -60,10 +63,9 @@ private:
     core::Point origin_;
 };
 
-// Wayland at scale 1. Scale 2 and XWayland run in PixelmothOnKWinTest.cpp instead: at scale 2
-// KWin puts the pointer on whole logical pixels, so only even device pixels can be picked; and
-// through XWayland the fake input's presses and keys reached the X11 window only now and then in
-// these cases (the readout copied nothing), which the picks of that file, without keys, do not show.
+// Wayland at scale 1 and 2. Through XWayland the fake input's presses and keys reached the X11
+// window only now and then in these cases (the readout copied nothing), which the picks of
+// PixelmothOnKWinTest.cpp, without keys, do not show.
 std::vector<DesktopCase> KWinDesktops();
 
 }  // namespace e2e

@@ -136,6 +136,39 @@ TEST(PixelmothThroughThePortal, SaysWhatItTriedWhenNothingWorks) {
     EXPECT_EQ(session.Close(), 0);
 }
 
+// A portal that takes the request and never answers (GNOME's portal backend on mutter without
+// the shell): soon a notice says that Pixelmoth waits; "Stop waiting" ends the wait with a box
+// that says so, and the program runs on with white images.
+TEST(PixelmothThroughThePortal, ANoticeWhileThePortalDoesNotAnswerAndAClearBoxWhenStopped) {
+    WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 5), session.RestingArea());
+    const auto portal = DesktopPortal::NeverAnswering(session.Desktop());
+    const HiddenGlobals filter(session.Desktop(), {"zwlr_screencopy_manager_v1"});
+    const auto started = std::chrono::steady_clock::now();
+    session.Start(WithoutScreenCopy(filter, portal->ClientEnvironment()));
+
+    const std::string notice = ReadTheOneBox(session);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the notice comes soon";
+    EXPECT_NE(notice.find("Pixelmoth is waiting for the desktop to answer its request for a screenshot."), std::string::npos)
+        << notice;
+
+    // Closed, as its close box does, it stops waiting; the notice gives way to the box about the
+    // stopped wait.
+    for (const auto& box : session.WaitForMessageBoxes(kMainWindow))
+        session.Desktop().Command({"[con_id=" + std::to_string(box.id) + "]", "kill"});
+    std::string stopped;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (stopped.find("stopped waiting") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        stopped = ReadTheOneBox(session);
+    EXPECT_NE(stopped.find("Pixelmoth stopped waiting for the desktop's answer to its request for a screenshot, so it "
+                           "could not read the screen. Press \"actualize\" to ask again."),
+              std::string::npos)
+        << stopped;
+    ASSERT_TRUE(session.CloseMessageBoxes(kMainWindow));
+    EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
+    EXPECT_EQ(session.Close(), 0);
+}
+
 struct RefusalCase {
     const char* name;
     int response;

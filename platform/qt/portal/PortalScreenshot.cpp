@@ -130,7 +130,7 @@ private:
     QMessageBox box_;
 };
 
-bool PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
+bool PortalScreenshot::Capture(core::ImageView destination, Desktop desktop, bool notice) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         throw Unavailable("there is no session bus to reach it on (" + bus.lastError().message().toStdString() + ")");
@@ -166,19 +166,19 @@ bool PortalScreenshot::Capture(core::ImageView destination, Desktop desktop) {
     bool noticeShown = false;
     if (!answer.answered) {
         QTimer::singleShot(kAnswerTimeout, &loop, &QEventLoop::quit);
-        std::unique_ptr<WaitingNotice> notice;
+        std::unique_ptr<WaitingNotice> shown;
         QTimer noticeDue;
         noticeDue.setSingleShot(true);
         QObject::connect(&noticeDue, &QTimer::timeout, &loop, [&] {
-            notice = std::make_unique<WaitingNotice>(loop, choice);
+            shown = std::make_unique<WaitingNotice>(loop, choice);
             loop.quit();
         });
         // The desktop's own screenshot dialog shows the wait itself, and a notice of ours would be
         // in the picture it takes.
-        if (!interactive) noticeDue.start(kNoticeDelay);
+        if (!interactive && notice) noticeDue.start(kNoticeDelay);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (notice && !answer.answered && choice == WaitingNotice::Choice::Wait) loop.exec();
-        noticeShown = notice != nullptr;
+        if (shown && !answer.answered && choice == WaitingNotice::Choice::Wait) loop.exec();
+        noticeShown = shown != nullptr;
     }
     bus.disconnect(kService, requestPath, kRequestInterface, QStringLiteral("Response"), &answer, slot);
     if (!answer.answered) {

@@ -30,8 +30,10 @@ public:
     // for the user when the request was cancelled or refused, and Unavailable otherwise; in both
     // cases `destination` is untouched. `desktop` tells which output is the primary one.
     // Returns true when the program's notice that it waits for the desktop was on the screen
-    // while the desktop may have taken the picture: the caller then takes it again.
-    static bool Capture(core::ImageView destination, Desktop desktop);
+    // while the desktop may have taken the picture: the caller then takes it again, with
+    // `notice` false, since on a desktop slow enough to bring up the notice every time, the
+    // notice would be in every picture.
+    static bool Capture(core::ImageView destination, Desktop desktop, bool notice = true);
 };
 
 }  // namespace qtdesktop::wayland

@@ -52,14 +52,15 @@ void WaylandCapture::Capture(core::ImageView destination) {
     CaptureUntilStill(destination);
 }
 
+// Without the waiting notice: it would be in the pictures that are to show the screen without it.
 void WaylandCapture::CaptureUntilStill(core::ImageView destination) {
-    CaptureOnce(destination);
+    CaptureOnce(destination, false);
     const auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
     // Compared by a digest, so that no second screen-sized picture is kept.
     std::uint64_t previous = PictureDigest(destination);
     while (std::chrono::steady_clock::now() < deadline) {
         try {
-            CaptureOnce(destination);
+            CaptureOnce(destination, false);
         } catch (const Exception&) {
             // `destination` still holds the capture before, which did succeed.
             return;
@@ -74,7 +75,7 @@ std::unique_ptr<platform::CaptureMemory> WaylandCapture::LendCaptureMemory(core:
     return screenCopy_ ? screenCopy_->LendBuffer(screen) : nullptr;
 }
 
-bool WaylandCapture::CaptureOnce(core::ImageView destination) {
+bool WaylandCapture::CaptureOnce(core::ImageView destination, bool notice) {
     if (screenCopy_) {
         screenCopy_->Capture(destination);
         return false;
@@ -94,7 +95,7 @@ bool WaylandCapture::CaptureOnce(core::ImageView destination) {
     // A refusal is the user's answer and says so itself.
     std::string portalProblem;
     try {
-        return PortalScreenshot::Capture(destination, desktop_);
+        return PortalScreenshot::Capture(destination, desktop_, notice);
     } catch (const PortalScreenshot::Unavailable& e) {
         portalProblem = e.what();
     }

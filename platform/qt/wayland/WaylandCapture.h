@@ -43,7 +43,7 @@ public:
 
 private:
     // True when the picture may hold the program's own notice that it waited for the desktop.
-    bool CaptureOnce(core::ImageView destination);
+    bool CaptureOnce(core::ImageView destination, bool notice = true);
     void CaptureUntilStill(core::ImageView destination);
 
     Desktop desktop_;

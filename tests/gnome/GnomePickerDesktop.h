@@ -1,0 +1,67 @@
+#pragma once
+
+// The picker's desktop on a private headless GNOME Shell (GnomeShellSession.h), animations on
+// and the portal's screenshot permission granted beforehand: the picture as the desktop's
+// background with the top bar hidden, the pointer and keys through the shell's remote-desktop
+// interface, the readout through that interface's clipboard, the screen through the shell's
+// own screenshots, without the pointer. Positions are device pixels: GNOME lays its monitors
+// out in device pixels, at scale 2 too.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GnomeShellSession.h"
+#include "PickerDesktop.h"
+#include "PointerDevice.h"
+#include "Process.h"
+#include "StandInOpener.h"
+
+namespace e2e {
+
+class GnomePickerDesktop : public PickerDesktop {
+public:
+    // `permission`: the portal's stored answer (GnomeShellSession::Options).
+    explicit GnomePickerDesktop(int scale, const std::string& permission = "yes");
+    ~GnomePickerDesktop() override;
+
+    core::Size ScreenSize() const override { return monitor_; }
+    // The shell leaves the pointer out of its screenshots: the picture comes back as it is.
+    Picture ShowPicture(const Picture& picture) override;
+    void StartProgram() override;
+    // Starts the program without waiting for anything, and waits for its main window.
+    void LaunchProgram();
+    void WaitForMainWindow();
+    // Keys by their Linux input event codes, pressed in turn and released the other way round.
+    void Keys(const std::vector<int>& codes) { pointer_->Keys(codes); }
+    // The program closes its main window on SIGTERM as its close box does.
+    int CloseProgram() override;
+    core::Rect ClientRect() override;
+    void MoveTo(core::Point screen) override { pointer_->MoveTo(screen); }
+    void Press(int button) override { pointer_->Press(button); }
+    void Release(int button) override { pointer_->Release(button); }
+    // The pointer to the screen's bottom-right corner, out of the window.
+    void Settle() override;
+    std::string CopyReadout() override;
+    std::string CopyFocusedText() override;
+    Picture Screenshot() override { return shell_.Screenshot(); }
+    std::string OpenerRecord() const override { return e2e::OpenerRecord(scratch_.Path()); }
+
+private:
+    // Where the shell put the window: the top-left of the one run of the window's colour as wide
+    // as the window, its top band, on a screen whose picture has no such run.
+    std::optional<core::Point> FindWindow() const;
+
+    core::Size monitor_;
+    GnomeShellSession shell_;
+    ScratchDirectory scratch_{"pixelmoth-gnome-program-"};
+    std::unique_ptr<PointerDevice> pointer_;
+    std::unique_ptr<Process> program_;
+    core::Point origin_;
+};
+
+// Wayland at scale 1 and 2.
+std::vector<DesktopCase> GnomeDesktops();
+
+}  // namespace e2e
