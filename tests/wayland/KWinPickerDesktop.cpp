@@ -8,14 +8,14 @@
 #include <thread>
 
 #include "DesktopPicture.h"
+#include "Patience.h"
 #include "PickerControls.h"
+#include "SelectionWait.h"
 #include "ui/WindowLayout.h"
 
 namespace e2e {
 
 namespace {
-
-constexpr auto kPatience = std::chrono::seconds(10);
 
 template <typename Ready>
 void WaitUntil(const Ready& ready, const std::string& what) {
@@ -107,6 +107,20 @@ core::Rect KWinPickerDesktop::ClientRect() {
 
 void KWinPickerDesktop::MoveTo(core::Point screen) {
     desktop_.Input().MoveTo({screen.x * Factor(), screen.y * Factor()});
+    // Away from the X window the X server is not told where the pointer went.
+    if (options_.xwayland && ClientRect().Contains(screen)) WaitForXPointer(screen);
+}
+
+void KWinPickerDesktop::WaitForXPointer(core::Point screen) {
+    WaitUntil([&] {
+        const CommandResult found = RunCommand({"xdotool", "getmouselocation", "--shell"}, desktop_.ClientEnvironment());
+        auto value = [&](const std::string& name) {
+            const auto at = found.output.find(name + "=");
+            return at == std::string::npos ? std::string() : found.output.substr(at + name.size() + 1, found.output.find('\n', at) - at - name.size() - 1);
+        };
+        return value("X") == std::to_string(screen.x) && value("Y") == std::to_string(screen.y) &&
+               value("WINDOW") == windowId_;
+    }, "the X server did not put the pointer over the window at " + std::to_string(screen.x) + ", " + std::to_string(screen.y));
 }
 
 void KWinPickerDesktop::Settle() {
@@ -122,18 +136,19 @@ std::string KWinPickerDesktop::Clipboard() const {
 }
 
 std::string KWinPickerDesktop::CopyFocusedText() {
-    // Emptied first, so that what is read is this copy's.
-    const std::vector<std::string> clear = options_.xwayland
-                                               ? std::vector<std::string>{"sh", "-c", "printf '' | xclip -selection clipboard"}
-                                               : std::vector<std::string>{"wl-copy", "--clear"};
-    RunCommand(clear, desktop_.ClientEnvironment());
+    // A placeholder first, so that what is read is this copy's. The tools leave a helper behind
+    // that serves it and may take the clipboard only after they returned: the keys wait until
+    // it holds the placeholder, or the helper could overwrite the program's copy.
+    const std::string placeholder = "(nothing copied)";
+    const std::vector<std::string> fill =
+        options_.xwayland ? std::vector<std::string>{"sh", "-c", "printf %s \"$0\" | xclip -selection clipboard", placeholder}
+                          : std::vector<std::string>{"wl-copy", placeholder};
+    Process filling(fill, desktop_.ClientEnvironment(), Process::Output::Discard);
+    if (filling.WaitFor(kPatience) != 0) throw std::runtime_error("the clipboard tool failed");
+    WaitUntilSelectionHolds([this] { return Clipboard(); }, placeholder, "clipboard");
     desktop_.Input().Keys({KEY_LEFTCTRL, KEY_A});
     desktop_.Input().Keys({KEY_LEFTCTRL, KEY_C});
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while ((text = Clipboard()).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    return text.empty() ? "(nothing copied)" : text;
+    return ReadNewSelection([this] { return Clipboard(); }, placeholder, "clipboard");
 }
 
 std::string KWinPickerDesktop::CopyReadout() {

@@ -50,6 +50,9 @@ private:
     int Factor() const { return options_.xwayland ? options_.scale : 1; }
     Environment ProgramEnvironment() const;
     std::string Clipboard() const;
+    // Through XWayland the X server takes the pointer's moves after KWin did: waits until it has
+    // the pointer at `screen` over the program's window.
+    void WaitForXPointer(core::Point screen);
     // Where KWin put the Wayland window: the top-left of the one run of the window's colour as
     // wide as the window, its top band, on a screen whose picture has no such run.
     std::optional<core::Point> FindWaylandWindow() const;
@@ -63,9 +66,10 @@ private:
     core::Point origin_;
 };
 
-// Wayland at scale 1 and 2. Through XWayland the fake input's presses and keys reached the X11
-// window only now and then in these cases (the readout copied nothing), which the picks of
-// PixelmothOnKWinTest.cpp, without keys, do not show.
+// Wayland at scale 1 and 2. Through XWayland (its picks in PixelmothOnKWinTest.cpp) the
+// desktop drives the program too, but two cases fail there: at scale 1 the link label stays
+// hovered once the pointer leaves the X window for a Wayland one (the X server had the leave),
+// and at scale 2, 3 of 12 picks in one run were lost with the X server's pointer in place.
 std::vector<DesktopCase> KWinDesktops();
 
 }  // namespace e2e

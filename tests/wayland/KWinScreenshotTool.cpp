@@ -52,6 +52,5 @@ int main(int argc, char** argv) {
     std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
     for (int y = 0; y < height; ++y) ppm.append(reinterpret_cast<const char*>(image.constScanLine(y)), static_cast<std::size_t>(width) * 3);
     std::fwrite(ppm.data(), 1, ppm.size(), stdout);
-    (void)format;
     return 0;
 }
