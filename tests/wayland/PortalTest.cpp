@@ -50,11 +50,12 @@ std::string ReadTheOneBox(WaylandSession& session) {
     // Clicked into first, as a user would: without that click the copy key took no effect on a
     // box that was the program's first window here.
     const core::Rect box = boxes.front().client;
-    session.MoveToScreen({box.left + box.Width() / 2, box.top + 20});
-    session.Press();
-    session.Release();
-    session.ParkPointer();
-    return session.CopyWithKeys();
+    return session.CopyWithKeys([&] {
+        session.MoveToScreen({box.left + box.Width() / 2, box.top + 20});
+        session.Press();
+        session.Release();
+        session.ParkPointer();
+    });
 }
 
 // The images as they were made, white: nothing black passed off as the screen.

@@ -160,7 +160,7 @@ std::string WaylandSession::Clipboard(const std::string& selection) const {
     return RunCommand(command, desktop_->ClientEnvironment(), std::chrono::seconds(5)).output;
 }
 
-std::string WaylandSession::CopyWithKeys() {
+std::string WaylandSession::CopyWithKeys(const std::function<void()>& focus) {
     const std::string placeholder = "(nothing copied)";
     FillClipboard(placeholder);
     // Twice the usual patience: under load each round of keys and reading takes a while.
@@ -169,7 +169,9 @@ std::string WaylandSession::CopyWithKeys() {
         // The one retry left in these tests, for the cases that are about the keys themselves
         // (the keyboard focus, a message box's copy key): between wtype's fresh virtual keyboard,
         // sway 1.7 and Qt 6.4 about one copy in five gets lost, with no event a test could wait
-        // for; like a user who finds nothing pasted, the keys are pressed again.
+        // for; like a user who finds nothing pasted, the keys are pressed again (after a click
+        // into the control where the case allows one).
+        if (focus) focus();
         Keys({"-M", "ctrl", "a", "c", "-m", "ctrl"});
         if (auto text = WaitForNewSelection([this] { return Clipboard(); }, placeholder, std::chrono::seconds(2)))
             return *text;

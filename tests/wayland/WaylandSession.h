@@ -75,7 +75,9 @@ public:
     void FillClipboard(const std::string& text, const std::string& selection = "clipboard");
     std::string Clipboard(const std::string& selection = "clipboard") const;
     // Selects all of the focused control's text and copies it with the keyboard (wtype).
-    std::string CopyWithKeys();
+    // `focus`, when given, runs before each try: a copy that got lost stays lost until the
+    // control is clicked again.
+    std::string CopyWithKeys(const std::function<void()>& focus = {});
     // The edit box's text as the pointer selects it, read from the primary selection.
     std::string Readout();
 
