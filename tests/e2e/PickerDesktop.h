@@ -19,6 +19,7 @@
 #include <ostream>
 #include <string>
 
+#include "PickerControls.h"
 #include "Picture.h"
 #include "core/Geometry.h"
 
@@ -57,8 +58,16 @@ public:
     virtual void Settle() = 0;
 
     // The readout as a user copies it: a click into the box, select all, copy; the text copied,
-    // or a description of what was found instead.
-    virtual std::string CopyReadout() = 0;
+    // or a description of what was found instead. Built from the members here unless a desktop
+    // has a surer way.
+    virtual std::string CopyReadout() {
+        const core::Rect client = ClientRect();
+        MoveTo({client.left + kEditCentre.x, client.top + kEditCentre.y});
+        Press(1);
+        Release(1);
+        Settle();
+        return CopyFocusedText();
+    }
     // Select all and copy, sent to whichever control has the keyboard focus, clicking nothing.
     virtual std::string CopyFocusedText() = 0;
     // The primary selection where the desktop has one.

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "DesktopPicture.h"
-#include "PickerControls.h"
 #include "ui/WindowLayout.h"
 
 namespace e2e {
@@ -82,15 +81,6 @@ std::string GnomePickerDesktop::CopyFocusedText() {
     pointer_->Keys({KEY_LEFTCTRL, KEY_C});
     const CommandResult copied = RunCommand({PIXELMOTH_GNOME_SHELL_TOOL, "read-clipboard"}, shell_.ClientEnvironment());
     return copied.exitCode == 0 ? copied.output : "(nothing copied)";
-}
-
-std::string GnomePickerDesktop::CopyReadout() {
-    const core::Rect client = ClientRect();
-    MoveTo({client.left + kEditCentre.x, client.top + kEditCentre.y});
-    Press(1);
-    Release(1);
-    Settle();
-    return CopyFocusedText();
 }
 
 std::vector<DesktopCase> GnomeDesktops() {

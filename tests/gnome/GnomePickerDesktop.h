@@ -43,7 +43,6 @@ public:
     void Release(int button) override { pointer_->Release(button); }
     // The pointer to the screen's bottom-right corner, out of the window.
     void Settle() override;
-    std::string CopyReadout() override;
     std::string CopyFocusedText() override;
     Picture Screenshot() override { return shell_.Screenshot(); }
     std::string OpenerRecord() const override { return e2e::OpenerRecord(scratch_.Path()); }

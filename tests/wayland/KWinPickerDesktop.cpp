@@ -9,7 +9,6 @@
 
 #include "DesktopPicture.h"
 #include "Patience.h"
-#include "PickerControls.h"
 #include "SelectionWait.h"
 #include "ui/WindowLayout.h"
 
@@ -149,15 +148,6 @@ std::string KWinPickerDesktop::CopyFocusedText() {
     desktop_.Input().Keys({KEY_LEFTCTRL, KEY_A});
     desktop_.Input().Keys({KEY_LEFTCTRL, KEY_C});
     return ReadNewSelection([this] { return Clipboard(); }, placeholder, "clipboard");
-}
-
-std::string KWinPickerDesktop::CopyReadout() {
-    const core::Rect client = ClientRect();
-    MoveTo({client.left + kEditCentre.x, client.top + kEditCentre.y});
-    Press(1);
-    Release(1);
-    Settle();
-    return CopyFocusedText();
 }
 
 Picture KWinPickerDesktop::Screenshot() {

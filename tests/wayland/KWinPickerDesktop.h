@@ -39,7 +39,6 @@ public:
     void Release(int button) override { desktop_.Input().Release(button); }
     // The pointer to the screen's bottom-right corner, out of the window.
     void Settle() override;
-    std::string CopyReadout() override;
     std::string CopyFocusedText() override;
     // The screen in the program's pixels. Through XWayland on a scaled output KWin shows X11
     // windows enlarged and smoothed: there the X window's own pixels stand where it lies.
