@@ -27,8 +27,7 @@ check:
 	cd $(BUILD) && ctest -L unit --output-on-failure --no-tests=error -j $(JOBS)
 
 # Everything: the Linux build and its tests, the Windows program cross-built for the tests under
-# Wine, the Debian package, then all tests again under the sanitizers. A test that fails is run
-# once more and named in the output (scripts/run-tests.sh says why).
+# Wine, the Debian package, then all tests again under the sanitizers. Each test runs once.
 test:
 	scripts/install-deps.sh windows
 	$(MAKE) build

@@ -1,5 +1,9 @@
 #include "DesktopPortal.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -24,6 +28,20 @@ std::string MakeDirectory() {
     std::string path = (std::filesystem::temp_directory_path() / "pixelmoth-portal-XXXXXX").string();
     if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("cannot make the portal's directory");
     return path;
+}
+
+// The wlroots backend writes every screenshot to one fixed file of the system's temporary folder,
+// whoever asks. ctest keeps its own tests apart (RESOURCE_LOCK); this lock also keeps apart the
+// tests of two build folders run at once on one machine. Held until the descriptor is closed.
+int LockScreenshotFile() {
+    const std::string path = (std::filesystem::temp_directory_path() / "pixelmoth-portal-screenshot-file.lock").string();
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0) throw std::runtime_error("cannot open " + path);
+    if (flock(descriptor, LOCK_EX) != 0) {
+        close(descriptor);
+        throw std::runtime_error("cannot lock " + path);
+    }
+    return descriptor;
 }
 
 }  // namespace
@@ -65,8 +83,10 @@ DesktopPortal::DesktopPortal(const SwayDesktop& desktop) : directory_(MakeDirect
 }
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop) {
+    const int screenshotFileLock = LockScreenshotFile();
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
+        portal->screenshotFileLock_ = screenshotFileLock;
         // The wlroots backend does not start without PipeWire.
         portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
                                                       Process::Output::Discard);
@@ -84,7 +104,11 @@ std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop) {
                          kPortalStartTimeout);
             return portal;
         } catch (const std::exception& e) {
-            if (attempt == kPortalStartAttempts) throw;
+            portal->screenshotFileLock_ = -1;
+            if (attempt == kPortalStartAttempts) {
+                close(screenshotFileLock);
+                throw;
+            }
             std::fprintf(stderr, "the desktop portal did not start (%s); trying a fresh bus\n", e.what());
         }
     }
@@ -110,6 +134,7 @@ DesktopPortal::~DesktopPortal() {
     bus_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
+    if (screenshotFileLock_ >= 0) close(screenshotFileLock_);
 }
 
 Environment DesktopPortal::ClientEnvironment() const { return {{"DBUS_SESSION_BUS_ADDRESS", address_}}; }

@@ -42,6 +42,8 @@ private:
     std::unique_ptr<Process> bus_;
     std::unique_ptr<Process> pipewire_;
     std::unique_ptr<Process> fake_;
+    // The real portal's hold on its fixed screenshot file, -1 for the stand-in.
+    int screenshotFileLock_ = -1;
 };
 
 }  // namespace e2e
