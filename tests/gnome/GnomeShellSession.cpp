@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -46,14 +47,30 @@ cat > "$E/metadata.json" <<'J'
 {"uuid": "pixelmoth-test@pixelmoth.invalid", "name": "Pixelmoth test", "description": "Animations on, no overview, no banners", "shell-version": ["43"]}
 J
 cat > "$E/extension.js" <<'J'
-const {St} = imports.gi;
+const {GLib, St} = imports.gi;
 const Main = imports.ui.main;
 function init() {
     return {
         enable() {
             St.Settings.get().uninhibit_animations();
             Main.messageTray.bannerBlocked = true;
-            Main.layoutManager.connect('startup-complete', () => Main.overview.hide());
+            // The shell starts in its overview. The desktop is ready once the start is over and the
+            // overview has gone, its animation included: a program started earlier would take
+            // the overview for the screen.
+            const ready = () => GLib.file_set_contents('READY_FILE', '');
+            const leaveOverview = () => {
+                if (!Main.overview.visible) {
+                    ready();
+                    return;
+                }
+                const id = Main.overview.connect('hidden', () => {
+                    Main.overview.disconnect(id);
+                    ready();
+                });
+                Main.overview.hide();
+            };
+            if (Main.layoutManager._startingUp) Main.layoutManager.connect('startup-complete', leaveOverview);
+            else leaveOverview();
             TOP_BAR
         },
         disable() {},
@@ -61,7 +78,7 @@ function init() {
 }
 J
 if [ "$3" = no-top-bar ]; then TOP_BAR='Main.panel.hide();'; else TOP_BAR=; fi
-sed -i "s/TOP_BAR/$TOP_BAR/" "$E/extension.js"
+sed -i -e "s/TOP_BAR/$TOP_BAR/" -e "s|READY_FILE|$D/desktop-ready|" "$E/extension.js"
 dbus-daemon --session --fork --print-pid=4 --address="unix:path=$D/system-bus" 4>"$D/system-bus.pid"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$D/system-bus"
 # The session bus the services it starts end with.
@@ -88,14 +105,15 @@ GnomeShellSession::GnomeShellSession(Options options) : options_(std::move(optio
                                  options_.topBar ? "top-bar" : "no-top-bar"},
         Environment{{"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}}, Process::Output::Discard);
 
-    // Ready when the shell takes a screenshot: its interfaces are up, and its first frame drawn.
+    // Ready when the test's extension says the start and the overview are over, and the shell
+    // takes a screenshot: its interfaces are up, and its first frame drawn.
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     for (;;) {
         if (sessionBus_.empty()) {
             sessionBus_ = ReadFile(directory_ + "/session-bus");
             while (!sessionBus_.empty() && sessionBus_.back() == '\n') sessionBus_.pop_back();
         }
-        if (!sessionBus_.empty() &&
+        if (!sessionBus_.empty() && std::filesystem::exists(directory_ + "/desktop-ready") &&
             RunCommand({PIXELMOTH_GNOME_SHELL_TOOL, "screenshot", directory_ + "/ready.png"}, ClientEnvironment()).exitCode == 0)
             break;
         if (shell_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("gnome-shell ended at start");
