@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "Patience.h"
+
 namespace e2e {
 
 namespace {
@@ -122,7 +124,8 @@ std::unique_ptr<DesktopPortal> DesktopPortal::NeverAnswering(const SwayDesktop& 
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Fake(const SwayDesktop& desktop, const std::string& answer) {
     std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
-    portal->fake_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_FAKE_PORTAL, answer}, portal->environment_);
+    portal->fake_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_FAKE_PORTAL, answer}, portal->environment_,
+                                              Process::Output::Pipes);
     portal->WaitForName(kPortal);
     return portal;
 }
@@ -138,6 +141,12 @@ DesktopPortal::~DesktopPortal() {
 }
 
 Environment DesktopPortal::ClientEnvironment() const { return {{"DBUS_SESSION_BUS_ADDRESS", address_}}; }
+
+bool DesktopPortal::WaitForWithdrawnRequest() const {
+    if (!fake_) throw std::logic_error("only the stand-in portal tells withdrawn requests");
+    const auto line = fake_->ReadLine(kPatience);
+    return line && line->rfind("withdrawn ", 0) == 0;
+}
 
 std::string DesktopPortal::Send(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout) const {
     std::vector<std::string> command{"dbus-send", "--bus=" + address_, "--print-reply"};

@@ -27,6 +27,9 @@ public:
 
     // What a program needs to reach this portal and no other.
     Environment ClientEnvironment() const;
+    // The stand-in only: waits until a program withdraws a request it made; false if none is
+    // withdrawn within the usual patience.
+    bool WaitForWithdrawnRequest() const;
 
 private:
     explicit DesktopPortal(const SwayDesktop& desktop);
