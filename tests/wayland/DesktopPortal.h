@@ -37,6 +37,8 @@ private:
     // Runs dbus-send against this bus; throws when it fails or takes longer than `timeout`.
     std::string Send(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout) const;
     void WaitForName(const std::string& name) const;
+    // Starts the wlroots backend on the bus and returns once it listens to it.
+    void StartWlrootsBackend() const;
     void WaitForSocket(const std::string& path, const std::string& what) const;
 
     std::string directory_;
