@@ -208,7 +208,8 @@ TEST(PixelmothThroughThePortal, QuitOnTheNoticeEndsTheProgramAndWithdrawsItsRequ
     const Picture picture = PatternPicture(kScreen.width, kScreen.height, 7);
     std::string left = "(no screenshot)";
     for (const auto deadline = std::chrono::steady_clock::now() + kPatience;
-         !left.empty() && std::chrono::steady_clock::now() < deadline;)
+         !left.empty() && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(50)))
         left = ScreenDifference(session.Desktop().Screenshot(), picture, session.RestingArea());
     EXPECT_EQ(left, "") << "the desktop's picture alone on the screen";
 }

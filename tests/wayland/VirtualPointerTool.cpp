@@ -7,11 +7,11 @@
 //   key CODE...   the keys with these Linux input event codes pressed in turn, then released
 //                 the other way round (29 30: Ctrl+A), in the US layout
 // Each line is answered with "ok" once the compositor has received it, or "error ..." .
-// Both devices are made at start and live as long as the tool: the compositor's seat has a
-// keyboard before a program under test starts, so the program binds it once and gets its keymap
-// before any key. A keyboard made per key stroke (one short-lived device each time) makes the
-// seat announce a keyboard anew each time, and a key sent right after can reach the compositor
-// before the program has bound that keyboard: the program then never sees the press.
+// Both devices are made at start and live as long as the tool, so that the seat has a keyboard
+// before a program under test starts: the program binds it once, with its keymap, before any key.
+// A keyboard made per key stroke makes the seat announce a keyboard anew each time, and its
+// first key can reach the compositor before the program has bound that keyboard: the program
+// never sees that press.
 // Usage: pixelmoth_virtual_pointer WIDTH HEIGHT   (the extent of the layout)
 
 #include <linux/input-event-codes.h>

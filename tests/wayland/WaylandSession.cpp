@@ -167,7 +167,6 @@ std::string WaylandSession::CopyWithKeys() {
 }
 
 std::string WaylandSession::Readout() {
-    // With the pointer, as a hand selects; the copy keys are CopyWithKeys'.
     const std::string placeholder = "(nothing selected)";
     FillClipboard(placeholder, "primary");
     // The pointer selects the box's text from its left end to its right, as a hand does; the
