@@ -4,10 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
+
+#include "Patience.h"
 
 namespace e2e {
 
@@ -16,8 +17,8 @@ namespace {
 constexpr auto kStartTimeout = std::chrono::seconds(15);
 // The portal starts in well under a second.
 constexpr auto kPortalStartTimeout = std::chrono::seconds(8);
-constexpr int kPortalStartAttempts = 3;
 constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+constexpr const char* kWlrootsBackend = "org.freedesktop.impl.portal.desktop.wlr";
 // Where the portal finds its backends' descriptions.
 constexpr const char* kBackendDescriptions = "/usr/share/xdg-desktop-portal/portals";
 // The backends of this desktop: wlroots' for the screenshots, GTK's for the access dialog and the
@@ -42,6 +43,22 @@ int LockScreenshotFile() {
         throw std::runtime_error("cannot lock " + path);
     }
     return descriptor;
+}
+
+// The first quoted string of dbus-send's printed reply.
+std::string QuotedString(const std::string& reply) {
+    const auto open = reply.find('"');
+    const auto close = open == std::string::npos ? open : reply.find('"', open + 1);
+    if (close == std::string::npos) throw std::runtime_error("no string in the reply " + reply);
+    return reply.substr(open + 1, close - open - 1);
+}
+
+// The count of match rules in the bus's statistics of one connection, as dbus-send prints them.
+int MatchRules(const std::string& stats) {
+    const auto entry = stats.find("\"MatchRules\"");
+    const auto value = entry == std::string::npos ? entry : stats.find("uint32 ", entry);
+    if (value == std::string::npos) throw std::runtime_error("the bus keeps no statistics of match rules");
+    return std::stoi(stats.substr(value + 7));
 }
 
 }  // namespace
@@ -83,34 +100,47 @@ DesktopPortal::DesktopPortal(const SwayDesktop& desktop) : directory_(MakeDirect
 }
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Real(const SwayDesktop& desktop) {
-    const int screenshotFileLock = LockScreenshotFile();
-    for (int attempt = 1;; ++attempt) {
-        std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
-        portal->screenshotFileLock_ = screenshotFileLock;
-        // The wlroots backend does not start without PipeWire.
-        portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
-                                                      Process::Output::Discard);
-        portal->WaitForSocket(portal->directory_ + "/pipewire-0", "PipeWire");
-        // Started now rather than by the program's first request, and checked: without an access
-        // dialog backend (xdg-desktop-portal-gtk here) the portal offers no screenshots at all.
-        // With sway's backends alone the portal still stalls now and then (2 starts of 16, at a
-        // load average of 8-9) until the bus gives up on it. The suspect, not yet confirmed: the portal starts its GTK backend synchronously, and that
-        // backend's toolkit asks the portal for its settings while it starts, a wait only the
-        // bus's timeout breaks. Until that is settled, a fresh bus is tried, and said so.
-        try {
-            portal->Send({std::string("--dest=") + kPortal, "/org/freedesktop/portal/desktop",
-                          "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.Screenshot",
-                          "string:version"},
-                         kPortalStartTimeout);
-            return portal;
-        } catch (const std::exception& e) {
-            portal->screenshotFileLock_ = -1;
-            if (attempt == kPortalStartAttempts) {
-                close(screenshotFileLock);
-                throw;
-            }
-            std::fprintf(stderr, "the desktop portal did not start (%s); trying a fresh bus\n", e.what());
-        }
+    std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
+    portal->screenshotFileLock_ = LockScreenshotFile();
+    // The wlroots backend does not start without PipeWire.
+    portal->pipewire_ = std::make_unique<Process>(std::vector<std::string>{"pipewire"}, portal->environment_,
+                                                  Process::Output::Discard);
+    portal->WaitForSocket(portal->directory_ + "/pipewire-0", "PipeWire");
+    portal->StartWlrootsBackend();
+    // Started now rather than by the program's first request, and checked: without an access
+    // dialog backend (xdg-desktop-portal-gtk here) the portal offers no screenshots at all.
+    portal->Send({std::string("--dest=") + kPortal, "/org/freedesktop/portal/desktop", "org.freedesktop.DBus.Properties.Get",
+                  "string:org.freedesktop.portal.Screenshot", "string:version"},
+                 kPortalStartTimeout);
+    return portal;
+}
+
+void DesktopPortal::StartWlrootsBackend() const {
+    // xdg-desktop-portal-wlr 0.7.0 waits for the socket of its bus without first handling what its
+    // bus library has already read. A call that reaches it while it waits for the answer to its
+    // last call of start-up (AddMatch, just after it took its name) is read with that answer and
+    // then stays unhandled until some other message comes. The portal asks it for its properties
+    // the moment it takes its name, so now and then that question was never answered and the
+    // portal's start-up stalled until the bus gave up (seen on the bus as the portal's GetAll
+    // between the backend's RequestName and its AddMatch, the backend's loop never woken). Here
+    // the backend starts first and is asked nothing until the bus has its match rule: every call
+    // then comes after the answer it waited for, on a socket it listens to.
+    Send({"--dest=org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.StartServiceByName",
+          std::string("string:") + kWlrootsBackend, "uint32:0"},
+         kStartTimeout);
+    const std::string owner = QuotedString(Send({"--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus.GetNameOwner",
+                                                 std::string("string:") + kWlrootsBackend},
+                                                kStartTimeout));
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    for (;;) {
+        const std::string stats = Send({"--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                        "org.freedesktop.DBus.Debug.Stats.GetConnectionStats", "string:" + owner},
+                                       kStartTimeout);
+        if (MatchRules(stats) > 0) return;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error(std::string(kWlrootsBackend) + " did not finish its start-up");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
@@ -122,7 +152,8 @@ std::unique_ptr<DesktopPortal> DesktopPortal::NeverAnswering(const SwayDesktop& 
 
 std::unique_ptr<DesktopPortal> DesktopPortal::Fake(const SwayDesktop& desktop, const std::string& answer) {
     std::unique_ptr<DesktopPortal> portal(new DesktopPortal(desktop));
-    portal->fake_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_FAKE_PORTAL, answer}, portal->environment_);
+    portal->fake_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_FAKE_PORTAL, answer}, portal->environment_,
+                                              Process::Output::Pipes);
     portal->WaitForName(kPortal);
     return portal;
 }
@@ -138,6 +169,12 @@ DesktopPortal::~DesktopPortal() {
 }
 
 Environment DesktopPortal::ClientEnvironment() const { return {{"DBUS_SESSION_BUS_ADDRESS", address_}}; }
+
+bool DesktopPortal::WaitForWithdrawnRequest() const {
+    if (!fake_) throw std::logic_error("only the stand-in portal tells withdrawn requests");
+    const auto line = fake_->ReadLine(kPatience);
+    return line && line->rfind("withdrawn ", 0) == 0;
+}
 
 std::string DesktopPortal::Send(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout) const {
     std::vector<std::string> command{"dbus-send", "--bus=" + address_, "--print-reply"};

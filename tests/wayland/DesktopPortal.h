@@ -27,6 +27,9 @@ public:
 
     // What a program needs to reach this portal and no other.
     Environment ClientEnvironment() const;
+    // The stand-in only: waits until a program withdraws a request it made; false if none is
+    // withdrawn within the usual patience.
+    bool WaitForWithdrawnRequest() const;
 
 private:
     explicit DesktopPortal(const SwayDesktop& desktop);
@@ -34,6 +37,8 @@ private:
     // Runs dbus-send against this bus; throws when it fails or takes longer than `timeout`.
     std::string Send(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout) const;
     void WaitForName(const std::string& name) const;
+    // Starts the wlroots backend on the bus and returns once it listens to it.
+    void StartWlrootsBackend() const;
     void WaitForSocket(const std::string& path, const std::string& what) const;
 
     std::string directory_;

@@ -2,7 +2,8 @@
 // can be made to give: it owns org.freedesktop.portal.Desktop and answers every screenshot
 // request with the response code given as its one argument and no picture, as a desktop does
 // whose user cancelled or refused; or, with "never", takes every request and never answers, as a
-// portal whose backend fails inside does. Usage: pixelmoth_fake_portal CODE|never
+// portal whose backend fails inside does. A request the program withdraws (Close on the request)
+// is written to standard output as "withdrawn PATH". Usage: pixelmoth_fake_portal CODE|never
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -34,6 +35,13 @@ public:
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == QLatin1String("org.freedesktop.portal.Request") &&
+            message.member() == QLatin1String("Close")) {
+            std::printf("withdrawn %s\n", qPrintable(message.path()));
+            std::fflush(stdout);
+            connection.send(message.createReply());
+            return true;
+        }
         if (message.interface() != QLatin1String("org.freedesktop.portal.Screenshot") ||
             message.member() != QLatin1String("Screenshot") || message.arguments().size() != 2)
             return false;
@@ -68,7 +76,8 @@ int main(int argc, char** argv) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     const bool never = std::strcmp(argv[1], "never") == 0;
     ScreenshotPortal portal(never ? std::nullopt : std::optional<uint>(static_cast<uint>(std::strtoul(argv[1], nullptr, 10))));
-    if (!bus.registerVirtualObject(kObject, &portal) ||
+    // The requests are objects below the portal's.
+    if (!bus.registerVirtualObject(kObject, &portal, QDBusConnection::SubPath) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
         std::fprintf(stderr, "pixelmoth_fake_portal: %s\n", qPrintable(bus.lastError().message()));
         return 1;

@@ -1,5 +1,5 @@
 // The real program on a private headless sway, driven from outside as a user drives it: the
-// pointer through a virtual pointer, keys through wtype, the readout through the clipboard, the
+// pointer and keys through a virtual pointer and keyboard, the readout through the clipboard, the
 // window through screenshots, at output scale 1 and 2. Every position is in device pixels. The
 // cases every desktop shares (PickerCases.cpp) run here on sway; the rest are sway's own.
 

@@ -8,11 +8,12 @@
 
 namespace e2e {
 
-// A mouse for a compositor without input devices: the virtual pointer tool, fed one command a
-// line, each answered once the compositor has it. Positions are device pixels of the output.
+// A mouse and a keyboard for a compositor without input devices: the virtual pointer tool, fed
+// one command a line, each answered once the compositor has it. Positions are device pixels of
+// the output.
 class PointerDevice {
 public:
-    // The wlroots virtual pointer on a layout of `screen` device pixels.
+    // The wlroots virtual pointer and keyboard on a layout of `screen` device pixels.
     PointerDevice(const Environment& environment, core::Size screen);
     // Another tool that speaks the same lines and takes positions in whole device pixels (KWin's
     // fake input, which also types keys).

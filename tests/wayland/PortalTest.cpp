@@ -7,10 +7,12 @@
 // Wayland display to turn to, which a user gets with QT_QPA_PLATFORM=xcb on any Wayland desktop.
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 
 #include <chrono>
 #include <thread>
 
+#include "DesktopPicture.h"
 #include "DesktopPortal.h"
 #include "ExpectedWindow.h"
 #include "HiddenGlobals.h"
@@ -47,15 +49,32 @@ Environment WithoutScreenCopy(const HiddenGlobals& filter, const Environment& ex
 std::string ReadTheOneBox(WaylandSession& session) {
     const auto boxes = session.WaitForMessageBoxes(kMainWindow);
     if (boxes.size() != 1) return "(" + std::to_string(boxes.size()) + " message boxes)";
-    // Clicked into first, as a user would: without that click the copy key took no effect on a
-    // box that was the program's first window here.
+    return session.CopyWithKeys();
+}
+
+// Waits for the notice that Pixelmoth waits for the desktop, alone, and reads its text as a user
+// copies it: the notice has no copy key of its own, so its text is clicked into first, which
+// gives the text the keys, then selected and copied.
+std::string ReadTheNotice(WaylandSession& session) {
+    const auto boxes = session.WaitForMessageBoxes(kMainWindow);
+    if (boxes.size() != 1) return "(" + std::to_string(boxes.size()) + " message boxes)";
     const core::Rect box = boxes.front().client;
-    return session.CopyWithKeys([&] {
-        session.MoveToScreen({box.left + box.Width() / 2, box.top + 20});
-        session.Press();
-        session.Release();
-        session.ParkPointer();
-    });
+    session.MoveToScreen({box.left + box.Width() / 2, box.top + 20});
+    session.Press();
+    session.Release();
+    session.ParkPointer();
+    return session.CopyWithKeys();
+}
+
+// Waits until the box `gone` has given way to exactly one other box; false if it does not.
+bool WaitUntilReplaced(WaylandSession& session, long gone) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        const auto boxes = session.MessageBoxes(kMainWindow);
+        if (boxes.size() == 1 && boxes.front().id != gone) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 // The images as they were made, white: nothing black passed off as the screen.
@@ -148,19 +167,18 @@ TEST(PixelmothThroughThePortal, ANoticeWhileThePortalDoesNotAnswerAndAClearBoxWh
     const auto started = std::chrono::steady_clock::now();
     session.Start(WithoutScreenCopy(filter, portal->ClientEnvironment()));
 
-    const std::string notice = ReadTheOneBox(session);
+    const std::string notice = ReadTheNotice(session);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the notice comes soon";
     EXPECT_NE(notice.find("Pixelmoth is waiting for the desktop to answer its request for a screenshot."), std::string::npos)
         << notice;
 
     // Closed, as its close box does, it stops waiting; the notice gives way to the box about the
     // stopped wait.
-    for (const auto& box : session.WaitForMessageBoxes(kMainWindow))
-        session.Desktop().Command({"[con_id=" + std::to_string(box.id) + "]", "kill"});
-    std::string stopped;
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (stopped.find("stopped waiting") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        stopped = ReadTheOneBox(session);
+    const auto shown = session.MessageBoxes(kMainWindow);
+    ASSERT_EQ(shown.size(), 1u);
+    session.Desktop().Command({"[con_id=" + std::to_string(shown.front().id) + "]", "kill"});
+    ASSERT_TRUE(WaitUntilReplaced(session, shown.front().id)) << "a box in place of the notice";
+    const std::string stopped = ReadTheOneBox(session);
     EXPECT_NE(stopped.find("Pixelmoth stopped waiting for the desktop's answer to its request for a screenshot, so it "
                            "could not read the screen. Press \"actualize\" to ask again."),
               std::string::npos)
@@ -168,6 +186,32 @@ TEST(PixelmothThroughThePortal, ANoticeWhileThePortalDoesNotAnswerAndAClearBoxWh
     ASSERT_TRUE(session.CloseMessageBoxes(kMainWindow));
     EXPECT_EQ(session.WaitForScreen(PreviewIsWhite), "");
     EXPECT_EQ(session.Close(), 0);
+}
+
+// "Quit Pixelmoth" on the notice, reached with the keys from the notice's default button ("Stop
+// waiting"): the program ends at once with status 0, its request withdrawn, no box of its own
+// after it, nothing of it left on the screen.
+TEST(PixelmothThroughThePortal, QuitOnTheNoticeEndsTheProgramAndWithdrawsItsRequest) {
+    WaylandSession session(SwayDesktop::Options{kScreen, 1, false});
+    session.Desktop().SetPicture(PatternPicture(kScreen.width, kScreen.height, 7), session.RestingArea());
+    const auto portal = DesktopPortal::NeverAnswering(session.Desktop());
+    const HiddenGlobals filter(session.Desktop(), {"zwlr_screencopy_manager_v1"});
+    session.Start(WithoutScreenCopy(filter, portal->ClientEnvironment()));
+
+    ASSERT_EQ(session.WaitForMessageBoxes(kMainWindow).size(), 1u) << "the notice";
+    session.Keys({KEY_TAB});
+    session.Keys({KEY_SPACE});
+    EXPECT_EQ(session.Program().WaitFor(kPatience), 0) << "ended by the button, with status 0";
+    EXPECT_TRUE(portal->WaitForWithdrawnRequest()) << "the request withdrawn at the portal";
+    EXPECT_TRUE(session.Desktop().FindWindows(kWindowTitle).empty());
+    // The compositor draws the screen without the notice at its next frame.
+    const Picture picture = PatternPicture(kScreen.width, kScreen.height, 7);
+    std::string left = "(no screenshot)";
+    for (const auto deadline = std::chrono::steady_clock::now() + kPatience;
+         !left.empty() && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+        left = ScreenDifference(session.Desktop().Screenshot(), picture, session.RestingArea());
+    EXPECT_EQ(left, "") << "the desktop's picture alone on the screen";
 }
 
 struct RefusalCase {

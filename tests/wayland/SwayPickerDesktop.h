@@ -1,8 +1,8 @@
 #pragma once
 
-// The picker's desktop on a private headless sway: the pointer through a virtual pointer, keys
-// through wtype, the readout through the clipboard, the screen through grim, all in device
-// pixels of an output of scale 1 or 2.
+// The picker's desktop on a private headless sway: the pointer and keys through a virtual pointer
+// and keyboard, the readout through the clipboard, the screen through grim, all in device pixels
+// of an output of scale 1 or 2.
 
 #include <vector>
 

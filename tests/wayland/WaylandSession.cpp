@@ -1,5 +1,7 @@
 #include "WaylandSession.h"
 
+#include <linux/input-event-codes.h>
+
 #include <stdexcept>
 #include <thread>
 
@@ -138,11 +140,7 @@ void WaylandSession::DoubleClick(core::Point client) {
     Release();
 }
 
-void WaylandSession::Keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> command{"wtype"};
-    command.insert(command.end(), keys.begin(), keys.end());
-    if (RunCommand(command, desktop_->ClientEnvironment()).exitCode != 0) throw std::runtime_error("wtype failed");
-}
+void WaylandSession::Keys(const std::vector<int>& codes) { pointer_->Keys(codes); }
 
 void WaylandSession::FillClipboard(const std::string& text, const std::string& selection) {
     std::vector<std::string> command{"wl-copy"};
@@ -160,30 +158,15 @@ std::string WaylandSession::Clipboard(const std::string& selection) const {
     return RunCommand(command, desktop_->ClientEnvironment(), std::chrono::seconds(5)).output;
 }
 
-std::string WaylandSession::CopyWithKeys(const std::function<void()>& focus) {
+std::string WaylandSession::CopyWithKeys() {
     const std::string placeholder = "(nothing copied)";
     FillClipboard(placeholder);
-    // Twice the usual patience: under load each round of keys and reading takes a while.
-    const auto deadline = std::chrono::steady_clock::now() + 2 * kPatience;
-    for (;;) {
-        // The one retry left in these tests, for the cases that are about the keys themselves
-        // (the keyboard focus, a message box's copy key): between wtype's fresh virtual keyboard,
-        // sway 1.7 and Qt 6.4 about one copy in five gets lost, with no event a test could wait
-        // for; like a user who finds nothing pasted, the keys are pressed again (after a click
-        // into the control where the case allows one).
-        if (focus) focus();
-        Keys({"-M", "ctrl", "a", "c", "-m", "ctrl"});
-        if (auto text = WaitForNewSelection([this] { return Clipboard(); }, placeholder, std::chrono::seconds(2)))
-            return *text;
-        if (std::chrono::steady_clock::now() > deadline) return "(the clipboard kept " + Clipboard() + ")";
-    }
+    Keys({KEY_LEFTCTRL, KEY_A});
+    Keys({KEY_LEFTCTRL, KEY_C});
+    return ReadNewSelection([this] { return Clipboard(); }, placeholder, "clipboard");
 }
 
 std::string WaylandSession::Readout() {
-    // Not with the copy keys: between wtype's keyboard, sway 1.7 and Qt 6.4 about one copy in
-    // five got lost, and stayed lost until the box was clicked again. The pointer's presses are
-    // answered by the compositor one by one, and the selection they make reaches the primary
-    // selection every time.
     const std::string placeholder = "(nothing selected)";
     FillClipboard(placeholder, "primary");
     // The pointer selects the box's text from its left end to its right, as a hand does; the

@@ -16,8 +16,9 @@
 
 namespace e2e {
 
-// The real program on a private headless sway, and the ways a user reaches it: a pointer,
-// keys (wtype), the clipboard (wl-clipboard) and the screen (grim). Positions are device pixels,
+// The real program on a private headless sway, and the ways a user reaches it: a pointer and a
+// keyboard (one virtual device each, made before the program starts and kept for the session),
+// the clipboard (wl-clipboard) and the screen (grim). Positions are device pixels,
 // in client coordinates of the picker's window unless said otherwise.
 class WaylandSession {
 public:
@@ -68,16 +69,15 @@ public:
     void Drag(core::Point from, const std::vector<core::Point>& via, core::Point to);
     void Click(core::Point client);
     void DoubleClick(core::Point client);
-    // A key with modifiers, as wtype takes them: {"-M", "ctrl", "a", "-m", "ctrl"}.
-    void Keys(const std::vector<std::string>& keys);
+    // Keys by their Linux input event codes, pressed in turn and released the other way round:
+    // {KEY_LEFTCTRL, KEY_A} for Ctrl+A.
+    void Keys(const std::vector<int>& codes);
 
     // "clipboard" or "primary".
     void FillClipboard(const std::string& text, const std::string& selection = "clipboard");
     std::string Clipboard(const std::string& selection = "clipboard") const;
-    // Selects all of the focused control's text and copies it with the keyboard (wtype).
-    // `focus`, when given, runs before each try: a copy that got lost stays lost until the
-    // control is clicked again.
-    std::string CopyWithKeys(const std::function<void()>& focus = {});
+    // Selects all of the focused control's text and copies it with the keyboard.
+    std::string CopyWithKeys();
     // The edit box's text as the pointer selects it, read from the primary selection.
     std::string Readout();
 
