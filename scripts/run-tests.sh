@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
-# Runs the tests of a build folder, each once: a test that fails fails the run. The two waits for
-# something outside the program that has no event to wait for retry inside their own test, and
-# say so where they are (tests/wayland/DesktopPortal.cpp, tests/wayland/WaylandSession.cpp).
+# Runs the tests of a build folder, each once: a test that fails fails the run.
 # Usage: scripts/run-tests.sh BUILD_FOLDER [ctest options...]
 set -uo pipefail
 build=$1
