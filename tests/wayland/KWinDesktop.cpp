@@ -1,5 +1,6 @@
 #include "KWinDesktop.h"
 
+#include <linux/input-event-codes.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <thread>
 
 #include "DesktopPicture.h"
+#include "Patience.h"
+#include "SelectionWait.h"
 
 namespace e2e {
 
@@ -185,6 +188,28 @@ Picture KWinDesktop::Screenshot() const {
     const CommandResult shot = RunCommand({PIXELMOTH_KWIN_SCREENSHOT}, ClientEnvironment(), std::chrono::seconds(10));
     if (shot.exitCode != 0) throw std::runtime_error("KWin's screenshot failed");
     return Picture::FromPpm(shot.output);
+}
+
+std::string KWinDesktop::CopyFocusedText(bool x11Program) {
+    const Environment environment = ClientEnvironment();
+    const auto clipboard = [&] {
+        const std::vector<std::string> command = x11Program ? std::vector<std::string>{"xclip", "-o", "-selection", "clipboard"}
+                                                            : std::vector<std::string>{"wl-paste", "-n"};
+        return RunCommand(command, environment, std::chrono::seconds(5)).output;
+    };
+    // A placeholder first, so that what is read is this copy's. The tools leave a helper behind
+    // that serves it and may take the clipboard only after they returned: the keys wait until
+    // it holds the placeholder, or the helper could overwrite the program's copy.
+    const std::string placeholder = "(nothing copied)";
+    const std::vector<std::string> fill =
+        x11Program ? std::vector<std::string>{"sh", "-c", "printf %s \"$0\" | xclip -selection clipboard", placeholder}
+                   : std::vector<std::string>{"wl-copy", placeholder};
+    Process filling(fill, environment, Process::Output::Discard);
+    if (filling.WaitFor(kPatience) != 0) throw std::runtime_error("the clipboard tool failed");
+    WaitUntilSelectionHolds(clipboard, placeholder, "clipboard");
+    input_->Keys({KEY_LEFTCTRL, KEY_A});
+    input_->Keys({KEY_LEFTCTRL, KEY_C});
+    return ReadNewSelection(clipboard, placeholder, "clipboard");
 }
 
 }  // namespace e2e

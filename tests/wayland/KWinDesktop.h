@@ -53,6 +53,10 @@ public:
     // The output's true pixels, without the pointer.
     Picture Screenshot() const;
     PointerDevice& Input() { return *input_; }
+    // Select all and copy, sent with KWin's keys to whichever window has the keyboard, and the
+    // text copied, read from the Wayland clipboard or, for a program through XWayland, the X11
+    // one; a description of what was found instead otherwise.
+    std::string CopyFocusedText(bool x11Program);
 
 private:
     void StartBus();

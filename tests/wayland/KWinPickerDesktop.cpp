@@ -1,6 +1,5 @@
 #include "KWinPickerDesktop.h"
 
-#include <linux/input-event-codes.h>
 #include <signal.h>
 
 #include <chrono>
@@ -9,7 +8,6 @@
 
 #include "DesktopPicture.h"
 #include "Patience.h"
-#include "SelectionWait.h"
 #include "ui/WindowLayout.h"
 
 namespace e2e {
@@ -127,28 +125,7 @@ void KWinPickerDesktop::Settle() {
     desktop_.Input().MoveTo({device.width - options_.scale, device.height - options_.scale});
 }
 
-std::string KWinPickerDesktop::Clipboard() const {
-    const std::vector<std::string> command =
-        options_.xwayland ? std::vector<std::string>{"xclip", "-o", "-selection", "clipboard"}
-                          : std::vector<std::string>{"wl-paste", "-n"};
-    return RunCommand(command, desktop_.ClientEnvironment(), std::chrono::seconds(5)).output;
-}
-
-std::string KWinPickerDesktop::CopyFocusedText() {
-    // A placeholder first, so that what is read is this copy's. The tools leave a helper behind
-    // that serves it and may take the clipboard only after they returned: the keys wait until
-    // it holds the placeholder, or the helper could overwrite the program's copy.
-    const std::string placeholder = "(nothing copied)";
-    const std::vector<std::string> fill =
-        options_.xwayland ? std::vector<std::string>{"sh", "-c", "printf %s \"$0\" | xclip -selection clipboard", placeholder}
-                          : std::vector<std::string>{"wl-copy", placeholder};
-    Process filling(fill, desktop_.ClientEnvironment(), Process::Output::Discard);
-    if (filling.WaitFor(kPatience) != 0) throw std::runtime_error("the clipboard tool failed");
-    WaitUntilSelectionHolds([this] { return Clipboard(); }, placeholder, "clipboard");
-    desktop_.Input().Keys({KEY_LEFTCTRL, KEY_A});
-    desktop_.Input().Keys({KEY_LEFTCTRL, KEY_C});
-    return ReadNewSelection([this] { return Clipboard(); }, placeholder, "clipboard");
-}
+std::string KWinPickerDesktop::CopyFocusedText() { return desktop_.CopyFocusedText(options_.xwayland); }
 
 Picture KWinPickerDesktop::Screenshot() {
     Picture shot = desktop_.Screenshot();

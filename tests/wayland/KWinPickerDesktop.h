@@ -48,7 +48,6 @@ public:
 private:
     int Factor() const { return options_.xwayland ? options_.scale : 1; }
     Environment ProgramEnvironment() const;
-    std::string Clipboard() const;
     // Through XWayland the X server takes the pointer's moves after KWin did: waits until it has
     // the pointer at `screen` over the program's window.
     void WaitForXPointer(core::Point screen);
