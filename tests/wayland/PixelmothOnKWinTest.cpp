@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -18,6 +19,8 @@
 #include "KWinDesktop.h"
 #include "KWinPickerDesktop.h"
 #include "PickerCases.h"
+#include "PickerControls.h"
+#include "ui/WindowLayout.h"
 
 namespace e2e {
 
@@ -45,6 +48,17 @@ Picture Shrunk(const Picture& picture, int factor) {
     for (std::int32_t y = 0; y < shrunk.height; ++y)
         for (std::int32_t x = 0; x < shrunk.width; ++x) shrunk.Set(x, y, picture.At(x * factor, y * factor));
     return shrunk;
+}
+
+// A picture whose every pixel names its place (red the column, green the row, each modulo 256,
+// blue the rest of both), so that one read from the wrong place or with two channels swapped
+// does not match; each row changes by even steps, so its PNG takes a few kilobytes at 2048 x 1536.
+Picture PlacePicture(std::int32_t width, std::int32_t height) {
+    Picture picture(width, height);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x)
+            picture.Set(x, y, static_cast<std::uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x >> 8) * 32 + (y >> 8) * 4)));
+    return picture;
 }
 
 class PixelmothOnKWin : public ::testing::TestWithParam<KWinCase> {
@@ -180,23 +194,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KWinCase>& info) { return std::string(info.param.name); });
 
 // Without the desktop entry (a program started from its build folder, say) KWin refuses its
-// screenshot interface and the program asks KDE's portal, which saves its picture in the Pictures
-// folder and includes the pointer. (With the folder there, that portal answered this fixture's
-// first request "cancelled" too, though by hand in the same setting it gave the picture; its
-// successful path is not checked here.)
+// screenshot interface and the program asks KDE's portal, which asks nobody, saves its picture in
+// the Pictures folder and draws the pointer into it. That portal takes its picture from KWin
+// through a pipe it made non-blocking, and KWin drops whatever the pipe cannot hold while the
+// portal falls behind reading: a picture whose PNG outgrows the pipe's 64 KiB comes through only
+// when the portal keeps up, which the machine's load decides, and otherwise the portal cancels.
+// So the screen shows a picture whose PNG takes a few kilobytes, and what the program shows of the
+// pointer's place is left out of the comparisons.
 class PixelmothOnKWinWithoutItsEntry : public ::testing::Test {
 protected:
     static constexpr core::Size kScreen{1024, 768};
-    static constexpr core::Rect kPreview = core::Rect::FromLTRB(0, 40, 1024 / 3, 40 + 768 / 3);
-    // Where the parked pointer lies on the portal's pictures.
-    static constexpr core::Rect kResting = core::Rect::FromLTRB(1024 - 40, 768 - 40, 1024, 768);
 
-    void Start(bool picturesFolder) {
-        desktop_ = std::make_unique<KWinDesktop>(
-            KWinDesktop::Options{.mode = kScreen, .scale = 1, .picturesFolder = picturesFolder, .programEntry = false});
-        desktop_->Input().MoveTo({kResting.left + 20, kResting.top + 20});
-        picture_ = PatternPicture(kScreen.width, kScreen.height, 5);
+    void Start(int scale, bool picturesFolder) {
+        scale_ = scale;
+        const core::Size device{kScreen.width * scale, kScreen.height * scale};
+        desktop_ = std::make_unique<KWinDesktop>(KWinDesktop::Options{
+            .mode = device, .scale = scale, .picturesFolder = picturesFolder, .programEntry = false});
+        desktop_->Input().MoveTo(RestingPlace());
+        picture_ = PlacePicture(device.width, device.height);
         desktop_->SetPicture(picture_);
+        expected_ = std::make_unique<ExpectedWindow>(picture_);
         Environment environment = desktop_->ClientEnvironment();
         environment["DISPLAY"] = "";
         program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
@@ -204,6 +221,24 @@ protected:
 
     void TearDown() override {
         if (program_) program_->Stop();
+    }
+
+    // Near the screen's bottom-right corner, where the preview reads little and no pick looks.
+    core::Point RestingPlace() const {
+        return {(kScreen.width - 20) * scale_, (kScreen.height - 20) * scale_};
+    }
+    // Where the pointer at `hotspot` shows on the portal's pictures, with room to spare.
+    core::Rect PointerArea(core::Point hotspot) const {
+        return core::Rect::FromLTRB(hotspot.x - 8 * scale_, hotspot.y - 8 * scale_, hotspot.x + 32 * scale_,
+                                    hotspot.y + 32 * scale_);
+    }
+
+    // A press and release at `client` (device pixels; KWin places the window at the screen's
+    // top-left corner, without a frame), where the pointer then stays.
+    void Click(core::Point client) {
+        desktop_->Input().MoveTo(client);
+        desktop_->Input().Press(1);
+        desktop_->Input().Release(1);
     }
 
     std::string WaitForScreen(const std::function<std::string(const Picture&)>& check) {
@@ -215,27 +250,103 @@ protected:
         }
     }
 
+    // Waits until the picture area shows the snapshot of the picture, with the magnifier at
+    // `zoomOrigin`, apart from the preview's pixels whose blocks reach into `pointer` (screen
+    // pixels), where the snapshot holds the pointer.
+    std::string WaitForPictureArea(core::Point zoomOrigin, core::Rect pointer) {
+        if (!core::Rect::FromLTRB(zoomOrigin.x, zoomOrigin.y, zoomOrigin.x + 119, zoomOrigin.y + 119)
+                 .Intersected(pointer)
+                 .IsEmpty())
+            return "the test picks where the magnifier would show the pointer";
+        const core::Rect preview = window_layout::PreviewRect({expected_->PreviewWidth(), expected_->PreviewHeight()});
+        const core::Rect hole = core::Rect::FromLTRB(pointer.left / 3, preview.top + pointer.top / 3, (pointer.right + 2) / 3,
+                                                     preview.top + (pointer.bottom + 2) / 3)
+                                    .Intersected(preview);
+        return WaitForScreen([&](const Picture& shot) {
+            Picture expected = expected_->PictureArea(zoomOrigin);
+            for (std::int32_t y = hole.top; y < hole.bottom; ++y)
+                for (std::int32_t x = hole.left; x < hole.right; ++x) expected.Set(x, y, shot.At(x, y));
+            return CompareArea(shot, {0, 0}, expected, expected_->Area());
+        });
+    }
+
+    // The readout as a user copies it: a click into the box, select all, copy.
+    std::string CopyReadout() {
+        Click(kEditCentre);
+        return desktop_->CopyFocusedText(false);
+    }
+    std::string SnapshotColor(core::Point client) const {
+        return HexColor(picture_.At(window_layout::PickedSnapshotPoint(client).x, window_layout::PickedSnapshotPoint(client).y));
+    }
+
+    int scale_ = 1;
     std::unique_ptr<KWinDesktop> desktop_;
     std::unique_ptr<Process> program_;
     Picture picture_;
+    std::unique_ptr<ExpectedWindow> expected_;
 };
 
-TEST_F(PixelmothOnKWinWithoutItsEntry, SaysTheDesktopCancelledAndShowsItsWindowAfterOk) {
-    Start(false);
+class PixelmothThroughKDEsPortal : public PixelmothOnKWinWithoutItsEntry, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PixelmothThroughKDEsPortal, TheSnapshotIsTheScreenApartFromThePointerAndPicksAreExact) {
+    Start(GetParam(), true);
+    const core::Rect pointer = PointerArea(RestingPlace());
+    ASSERT_EQ(WaitForPictureArea({0, 0}, pointer), "") << "the snapshot at start-up";
+    // The preview's corner and two of its edges, and a place inside; at scale 2 on even device
+    // pixels, where KWin puts the pointer.
+    const std::int32_t width = expected_->PreviewWidth(), height = expected_->PreviewHeight();
+    for (const core::Point pick : {core::Point{0, 40}, core::Point{(width - 2) & ~1, 40 + height / 2},
+                                   core::Point{(width / 2) & ~1, 40 + ((height - 2) & ~1)}, core::Point{124, 150}}) {
+        SCOPED_TRACE(::testing::Message() << "pick at (" << pick.x << ", " << pick.y << ")");
+        Click(pick);
+        EXPECT_EQ(WaitForPictureArea(ZoomOriginFor(pick), pointer), "");
+        EXPECT_EQ(CopyReadout(), SnapshotColor(pick));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PixelmothThroughKDEsPortal, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Scale" + std::to_string(info.param); });
+
+TEST_F(PixelmothOnKWinWithoutItsEntry, WithoutAPicturesFolderSaysSoAndActualizeWorksOnceItIsThere) {
+    Start(1, false);
     // KDE's portal cancels without asking anyone; the program's box comes before its window,
     // where KWin places windows, over the picture's corner.
-    EXPECT_EQ(WaitForScreen([&](const Picture& shot) {
+    ASSERT_EQ(WaitForScreen([&](const Picture& shot) {
                   return shot.At(0, 0) != picture_.At(0, 0) ? std::string() : std::string("no message box");
               }),
               "");
+    // Read as a user copies it: a click into the box, then its copy key.
+    Click({200, 30});
+    const std::string message = desktop_->CopyFocusedText(false);
+    EXPECT_NE(message.find("\nPixelmoth\n"), std::string::npos) << message;
+    EXPECT_NE(message.find("KDE's screenshot portal cancelled the screenshot without asking anyone, so Pixelmoth could "
+                           "not read the screen."),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("your Pictures folder (" + desktop_->Home() + "/Pictures)"), std::string::npos) << message;
+    EXPECT_NE(message.find("Check that the folder exists, then press \"actualize\"."), std::string::npos) << message;
     desktop_->Input().Keys({KEY_ENTER});
-    // Then the main window, its images as they were made: white.
-    EXPECT_EQ(WaitForScreen([&](const Picture& shot) {
-                  const int white = CountColor(shot, {0, 0}, kPreview, 0xFFFFFF);
-                  const int all = kPreview.Width() * kPreview.Height();
+
+    // Then the main window, its images as they were made: white, and a pick there reads white.
+    const core::Rect preview = window_layout::PreviewRect({expected_->PreviewWidth(), expected_->PreviewHeight()});
+    ASSERT_EQ(WaitForScreen([&](const Picture& shot) {
+                  const int white = CountColor(shot, {0, 0}, preview, 0xFFFFFF);
+                  const int all = preview.Width() * preview.Height();
                   return white == all ? std::string() : std::to_string(all - white) + " preview pixels are not white";
               }),
               "");
+    const core::Point inside{124, 150};
+    Click(inside);
+    EXPECT_EQ(CopyReadout(), "#FFFFFF");
+
+    // With the folder there, "actualize" brings the screen, the pointer on the button.
+    std::filesystem::create_directories(desktop_->Home() + "/Pictures");
+    Click(kButtonCentre);
+    EXPECT_EQ(WaitForPictureArea(ZoomOriginFor(inside), PointerArea(kButtonCentre)), "") << "the snapshot after actualize";
+    const core::Point edge{expected_->PreviewWidth() - 1, 40 + expected_->PreviewHeight() / 2};
+    Click(edge);
+    EXPECT_EQ(WaitForPictureArea(ZoomOriginFor(edge), PointerArea(kButtonCentre)), "");
+    EXPECT_EQ(CopyReadout(), SnapshotColor(edge));
     EXPECT_FALSE(program_->WaitFor(std::chrono::milliseconds(0)).has_value()) << "the program runs on";
 }
 

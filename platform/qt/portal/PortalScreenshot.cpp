@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -50,6 +51,14 @@ constexpr const char* kAfterRefusal =
 
 // How long the desktop may take before the user is shown that Pixelmoth waits for it.
 constexpr auto kNoticeDelay = std::chrono::milliseconds(3000);
+
+// Whether the portal answers through KDE's backend, which it picks by the desktop's name as this
+// does (ignoring case).
+bool KdePortal() {
+    for (const QByteArray& name : qgetenv("XDG_CURRENT_DESKTOP").split(':'))
+        if (name.compare("KDE", Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
 
 // Whether the desktop refused a request since the program started.
 bool& RefusedBefore() {
@@ -206,8 +215,17 @@ bool PortalScreenshot::Capture(core::ImageView destination, Desktop desktop, boo
         if (interactive)
             throw Exception(std::string("The screenshot was cancelled in the desktop's screenshot dialog, so Pixelmoth "
                                         "could not read the screen.") + kAfterRefusal);
-        // Desktops also cancel where nobody was asked: KDE's portal does when it cannot save its
-        // picture in the Pictures folder.
+        // KDE's portal asks nobody here. It cancels when it cannot save its picture in the
+        // Pictures folder, and when the picture breaks on its way from KWin: KWin writes it into
+        // a pipe the portal made non-blocking, so whatever the pipe cannot hold while the portal
+        // falls behind reading is dropped.
+        if (KdePortal())
+            throw Exception("KDE's screenshot portal cancelled the screenshot without asking anyone, so Pixelmoth could "
+                            "not read the screen. It does so when it cannot save its picture in your Pictures folder (" +
+                            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString() +
+                            "), and now and then on a busy machine, when the picture gets lost on its way from KWin. "
+                            "Check that the folder exists, then press \"actualize\".");
+        // Other desktops may cancel where nobody was asked too.
         throw Exception("The desktop cancelled the screenshot, so Pixelmoth could not read the screen. If you were not "
                         "asked, the desktop gave up by itself: KDE's screenshot portal, for one, does so when your "
                         "Pictures folder is missing. Check that folder, then press \"actualize\".");
