@@ -206,10 +206,13 @@ bool PortalScreenshot::Capture(core::ImageView destination, Desktop desktop, boo
                 "Pixelmoth stopped waiting for the desktop's answer to its request for a screenshot, so it "
                 "could not read the screen. Press \"actualize\" to ask again.");
         // GNOME closes its screenshot dialog with the request, but not its question whether to
-        // allow screenshots, which stays until the user answers it.
+        // allow screenshots: its portal does not pass the withdrawal on while the question is
+        // open, and stops waiting for the answer after 25 seconds without telling anyone, so an
+        // answer given later is not kept and the next request asks again.
         throw Unavailable("it did not answer within " + std::to_string(kAnswerTimeout.count()) +
                           " seconds (if the desktop still asks whether to allow screenshots, answer it, then press "
-                          "\"actualize\")");
+                          "\"actualize\" and answer again when asked: GNOME's portal stops waiting for that answer "
+                          "after 25 seconds and keeps none given later)");
     }
     if (answer.response == kCancelled) {
         if (interactive)
