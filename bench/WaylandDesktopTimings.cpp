@@ -8,11 +8,13 @@
 //               with the new snapshot);
 //   desktop     on GNOME, the part of either spent between a screenshot request of the program
 //               to the desktop portal and the portal's answer, from the session bus (dbus-monitor),
-//               so that the rest is the program's own.
+//               so that the rest is the program's own: before the first request, between an
+//               answer and the next request, after the last answer.
 // Usage: pixelmoth_wayland_desktop_timings sway|kwin|gnome WIDTH HEIGHT RUNS CLICKS
 //   PIXELMOTH=PATH  another program to measure (default: this build's); KWin grants its screenshot
 //                   interface only to this build's, whose desktop entry names its path
-// Prints one line per start and per click: "start MS [desktop MS]", "actualize MS [desktop MS]".
+// Prints one line per start and per click: "start MS", "actualize MS", on GNOME followed by
+// "desktop MS requests N before MS between MS after MS".
 // bench/wayland-desktop-timings.sh runs it for each desktop and size and sums it up.
 
 #include <sys/stat.h>
@@ -143,15 +145,22 @@ std::vector<std::pair<double, double>> PortalRequests(const std::string& file) {
 struct Share {
     double ms = 0;
     int requests = 0;
+    // The rest, the program's own: before the first request, between an answer and the next
+    // request (the picture read), after the last answer (the window shown again).
+    double before = 0, between = 0, after = 0;
 };
 
 Share DesktopShare(const std::vector<std::pair<double, double>>& requests, double from, double to) {
     Share share;
+    double last = from;
     for (const auto& [asked, answered] : requests)
         if (Elapsed(from, asked) <= Elapsed(from, to) && Elapsed(asked, answered) <= Elapsed(from, to)) {
             share.ms += Elapsed(asked, answered);
+            (share.requests == 0 ? share.before : share.between) += Elapsed(last, asked);
+            last = answered;
             ++share.requests;
         }
+    share.after = Elapsed(last, to);
     return share;
 }
 
@@ -223,8 +232,10 @@ Marks WaitForMarks(const std::string& log, core::Size client, const std::functio
 }
 
 std::string Figure(double ms, std::optional<Share> desktop) {
-    char text[96];
-    if (desktop) std::snprintf(text, sizeof text, "%.1f desktop %.1f requests %d", ms, desktop->ms, desktop->requests);
+    char text[160];
+    if (desktop)
+        std::snprintf(text, sizeof text, "%.1f desktop %.1f requests %d before %.1f between %.1f after %.1f", ms, desktop->ms,
+                      desktop->requests, desktop->before, desktop->between, desktop->after);
     else std::snprintf(text, sizeof text, "%.1f", ms);
     return text;
 }
@@ -271,12 +282,20 @@ void Measure(Desktop& d, core::Size screen, int clicks, const std::string& scrat
     marks = ReadMarks(log, client);
     for (int click = 0; click < clicks; ++click) {
         const std::size_t releases = marks.releases.size();
-        pointer.MoveTo(button);
-        pointer.Press(1);
-        pointer.Release(1);
-        marks = WaitForMarks(log, client, [&](const Marks& m) {
-            return m.releases.size() > releases && WholeCommitAfter(m, m.releases.back()).has_value();
-        });
+        // A click the program never hears of (GNOME, now and then, while the window is new) is
+        // clicked again: it is the program's answer to a click that is timed.
+        for (int tries = 0;; ++tries) {
+            pointer.MoveTo(button);
+            pointer.Press(1);
+            pointer.Release(1);
+            const auto heard = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (ReadMarks(log, client).releases.size() <= releases && std::chrono::steady_clock::now() < heard)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (ReadMarks(log, client).releases.size() > releases) break;
+            if (tries == 3) throw std::runtime_error("the program heard none of four clicks");
+            std::cerr << "the program did not hear the click; clicked again" << std::endl;
+        }
+        marks = WaitForMarks(log, client, [&](const Marks& m) { return WholeCommitAfter(m, m.releases.back()).has_value(); });
         const double released = marks.releases.back();
         const double back = *WholeCommitAfter(marks, released);
         std::cout << "actualize " << Figure(Elapsed(released, back), desktopShare(released, back)) << std::endl;
