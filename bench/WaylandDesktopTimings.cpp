@@ -6,15 +6,18 @@
 //   actualize   from the program's receipt of the button's release to its first commit of a
 //               whole window after that (the window hidden, the screen captured, the window back
 //               with the new snapshot);
-//   desktop     on GNOME, the part of either spent between a screenshot request of the program
-//               to the desktop portal and the portal's answer, from the session bus (dbus-monitor),
-//               so that the rest is the program's own: before the first request, between an
-//               answer and the next request, after the last answer.
+//   desktop     the part of either spent waiting for the desktop: between a screenshot request
+//               of the program (to the portal, or to KWin's interface) and its answer, from the
+//               session bus (dbus-monitor), and between a round trip to the compositor and its
+//               answer, from the protocol log; the rest is the program's own. The rest is also
+//               split into before the first request, between an answer and the next request,
+//               and after the last answer (round trips in them included).
 // Usage: pixelmoth_wayland_desktop_timings sway|kwin|gnome WIDTH HEIGHT RUNS CLICKS
 //   PIXELMOTH=PATH  another program to measure (default: this build's); KWin grants its screenshot
 //                   interface only to this build's, whose desktop entry names its path
-// Prints one line per start and per click: "start MS", "actualize MS", on GNOME followed by
-// "desktop MS requests N before MS between MS after MS".
+//   KEEP_LOGS=DIR   the last run's protocol and bus logs are copied there
+// Prints one line per start and per click: "start MS" or "actualize MS", followed by "requests MS
+// n N roundtrips MS before MS between MS after MS".
 // bench/wayland-desktop-timings.sh runs it for each desktop and size and sums it up.
 
 #include <sys/stat.h>
@@ -95,11 +98,14 @@ std::vector<Message> ProtocolLog(const std::string& file) {
 struct Marks {
     std::vector<double> wholeCommits;
     std::vector<double> releases;
+    // The program's round trips to the compositor: [sync, done].
+    std::vector<std::pair<double, double>> roundTrips;
 };
 
 Marks ReadMarks(const std::string& file, core::Size client) {
     Marks marks;
     bool whole = false;
+    std::pair<std::string, double> pendingSync;  // the callback of the round trip under way
     for (const Message& m : ProtocolLog(file)) {
         int x = 0, y = 0, w = 0, h = 0;
         if (const auto at = m.text.find(".damage_buffer("); at != std::string::npos && m.text.find("->") != std::string::npos) {
@@ -109,6 +115,13 @@ Marks ReadMarks(const std::string& file, core::Size client) {
         } else if (m.text.find(".commit()") != std::string::npos && m.text.find("wl_surface@") != std::string::npos) {
             if (whole) marks.wholeCommits.push_back(m.time);
             whole = false;
+        } else if (const auto sync = m.text.find("-> wl_display@1.sync(new id "); sync != std::string::npos) {
+            pendingSync = {m.text.substr(m.text.find("wl_callback@", sync)), m.time};
+            pendingSync.first.pop_back();  // the closing parenthesis
+        } else if (!pendingSync.first.empty() && m.text.find("->") == std::string::npos &&
+                   m.text.find(pendingSync.first + ".done(") != std::string::npos) {
+            marks.roundTrips.emplace_back(pendingSync.second, m.time);
+            pendingSync.first.clear();
         } else if (m.text.find("->") == std::string::npos && m.text.find("wl_pointer@") != std::string::npos &&
                    m.text.find(".button(") != std::string::npos && m.text.find(", 272, 0)") != std::string::npos) {
             marks.releases.push_back(m.time);
@@ -117,16 +130,17 @@ Marks ReadMarks(const std::string& file, core::Size client) {
     return marks;
 }
 
-// The desktop portal's screenshot requests as the session bus saw them: [request, answer] on the
-// log's clock.
-std::vector<std::pair<double, double>> PortalRequests(const std::string& file) {
+// The screenshot requests to the desktop as the session bus saw them, [request, answer] on the
+// log's clock: to the portal (answered by a signal) and to KWin's interface (by the call's reply).
+std::vector<std::pair<double, double>> ScreenshotRequests(const std::string& file) {
     std::vector<std::pair<double, double>> requests;
-    double asked = -1;  // the open request's time, negative when none is open
+    double asked = -1;  // the open portal request's time, negative when none is open
+    std::string serial;  // the open call to KWin
     for (const std::string& line : ReadLines(file)) {
         std::istringstream words(line);
-        std::string type;
+        std::string type, number, sender, destination, path, interface;
         double seconds = 0;
-        if (!(words >> type >> seconds)) continue;
+        if (!(words >> type >> seconds >> number >> sender >> destination)) continue;
         const auto micro = static_cast<std::uint64_t>(seconds * 1e6 + 0.5);
         const double t = static_cast<double>(static_cast<std::uint32_t>(micro)) / 1000.0;
         if (type == "mc" && line.find("org.freedesktop.portal.Screenshot") != std::string::npos) {
@@ -135,32 +149,53 @@ std::vector<std::pair<double, double>> PortalRequests(const std::string& file) {
                    line.find("Response") != std::string::npos && asked >= 0) {
             requests.emplace_back(asked, t);
             asked = -1;
+        } else if (type == "mc" && line.find("org.kde.KWin.ScreenShot2") != std::string::npos) {
+            serial = number;
+            asked = t;
+        } else if ((type == "mr" || type == "err") && !serial.empty() && (words >> path) && path == serial) {
+            // A refusal (KWin's interface asked on another desktop) is no screenshot.
+            if (type == "mr") requests.emplace_back(asked, t);
+            serial.clear();
+            asked = -1;
         }
     }
     return requests;
 }
 
-// The portal's share of [from, to]: the time between its requests and their answers, and how
-// many requests there were.
+// The desktop's share of [from, to]: the time between the program's screenshot requests and
+// their answers, and between its round trips to the compositor and their answers, besides them.
 struct Share {
-    double ms = 0;
+    double requestsMs = 0;
     int requests = 0;
+    double roundTripsMs = 0;
     // The rest, the program's own: before the first request, between an answer and the next
-    // request (the picture read), after the last answer (the window shown again).
+    // request (the picture read), after the last answer (the window shown again); round trips
+    // in them included.
     double before = 0, between = 0, after = 0;
 };
 
-Share DesktopShare(const std::vector<std::pair<double, double>>& requests, double from, double to) {
+bool Inside(double from, double to, const std::pair<double, double>& interval) {
+    return Elapsed(from, interval.first) <= Elapsed(from, to) && Elapsed(interval.first, interval.second) <= Elapsed(from, to);
+}
+
+Share DesktopShare(const std::vector<std::pair<double, double>>& requests, const std::vector<std::pair<double, double>>& roundTrips,
+                   double from, double to) {
     Share share;
     double last = from;
-    for (const auto& [asked, answered] : requests)
-        if (Elapsed(from, asked) <= Elapsed(from, to) && Elapsed(asked, answered) <= Elapsed(from, to)) {
-            share.ms += Elapsed(asked, answered);
-            (share.requests == 0 ? share.before : share.between) += Elapsed(last, asked);
-            last = answered;
+    for (const auto& request : requests)
+        if (Inside(from, to, request)) {
+            share.requestsMs += Elapsed(request.first, request.second);
+            (share.requests == 0 ? share.before : share.between) += Elapsed(last, request.first);
+            last = request.second;
             ++share.requests;
         }
     share.after = Elapsed(last, to);
+    for (const auto& trip : roundTrips) {
+        if (!Inside(from, to, trip)) continue;
+        bool duringRequest = false;
+        for (const auto& request : requests) duringRequest = duringRequest || Inside(request.first, request.second, trip);
+        if (!duringRequest) share.roundTripsMs += Elapsed(trip.first, trip.second);
+    }
     return share;
 }
 
@@ -169,7 +204,7 @@ struct Desktop {
     Environment environment;
     std::function<e2e::Picture()> screenshot;
     std::unique_ptr<e2e::PointerDevice> pointer;
-    bool portal = false;
+    bool screenshotsOnTheBus = false;  // through the portal or KWin's interface
     std::shared_ptr<void> keep;  // the desktop itself
 };
 
@@ -190,6 +225,7 @@ Desktop Start(const std::string& kind, core::Size screen) {
         kwin->SetPicture(picture);
         d.environment = kwin->ClientEnvironment();
         d.screenshot = [kwin] { return kwin->Screenshot(); };
+        d.screenshotsOnTheBus = true;
         d.keep = kwin;
     } else if (kind == "gnome") {
         auto shell = std::make_shared<e2e::GnomeShellSession>(
@@ -200,7 +236,7 @@ Desktop Start(const std::string& kind, core::Size screen) {
         d.pointer = std::make_unique<e2e::PointerDevice>(
             d.environment, std::vector<std::string>{PIXELMOTH_GNOME_SHELL_TOOL, "serve", std::to_string(screen.width),
                                                     std::to_string(screen.height), "1"});
-        d.portal = true;
+        d.screenshotsOnTheBus = true;
         d.keep = shell;
     } else {
         throw std::runtime_error("no desktop " + kind);
@@ -231,12 +267,10 @@ Marks WaitForMarks(const std::string& log, core::Size client, const std::functio
     }
 }
 
-std::string Figure(double ms, std::optional<Share> desktop) {
-    char text[160];
-    if (desktop)
-        std::snprintf(text, sizeof text, "%.1f desktop %.1f requests %d before %.1f between %.1f after %.1f", ms, desktop->ms,
-                      desktop->requests, desktop->before, desktop->between, desktop->after);
-    else std::snprintf(text, sizeof text, "%.1f", ms);
+std::string Figure(double ms, const Share& desktop) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%.1f requests %.1f n %d roundtrips %.1f before %.1f between %.1f after %.1f", ms,
+                  desktop.requestsMs, desktop.requests, desktop.roundTripsMs, desktop.before, desktop.between, desktop.after);
     return text;
 }
 
@@ -246,11 +280,13 @@ void Measure(Desktop& d, core::Size screen, int clicks, const std::string& scrat
     const std::string bus = scratch + "/bus.log";
     std::remove(log.c_str());
     std::unique_ptr<Process> monitor;
-    if (d.portal) {
+    if (d.screenshotsOnTheBus) {
         monitor = std::make_unique<Process>(
-            std::vector<std::string>{"/bin/sh", "-c", "exec dbus-monitor --session --profile \"$1\" \"$2\" > \"$0\"", bus,
+            std::vector<std::string>{"/bin/sh", "-c", "exec dbus-monitor --session --profile \"$@\" > \"$0\"", bus,
                                      "type='method_call',interface='org.freedesktop.portal.Screenshot'",
-                                     "type='signal',interface='org.freedesktop.portal.Request',member='Response'"},
+                                     "type='signal',interface='org.freedesktop.portal.Request',member='Response'",
+                                     "type='method_call',interface='org.kde.KWin.ScreenShot2'", "type='method_return'",
+                                     "type='error'"},
             d.environment, Process::Output::Discard);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
@@ -261,9 +297,9 @@ void Measure(Desktop& d, core::Size screen, int clicks, const std::string& scrat
     Process program({"/bin/sh", "-c", "exec \"$0\" 2> \"$1\"", other != nullptr ? other : PIXELMOTH_PROGRAM, log}, environment,
                     Process::Output::Discard);
     Marks marks = WaitForMarks(log, client, [](const Marks& m) { return !m.wholeCommits.empty(); });
-    auto desktopShare = [&](double from, double to) -> std::optional<Share> {
-        if (!d.portal) return std::nullopt;
-        return DesktopShare(PortalRequests(bus), from, to);
+    auto desktopShare = [&](double from, double to) {
+        return DesktopShare(monitor ? ScreenshotRequests(bus) : std::vector<std::pair<double, double>>{},
+                            ReadMarks(log, client).roundTrips, from, to);
     };
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::cout << "start " << Figure(Elapsed(started, marks.wholeCommits.front()), desktopShare(started, marks.wholeCommits.front()))
@@ -306,6 +342,8 @@ void Measure(Desktop& d, core::Size screen, int clicks, const std::string& scrat
     }
     program.Stop();
     if (monitor) monitor->Stop();
+    if (const char* keep = std::getenv("KEEP_LOGS"))
+        for (const std::string& file : {log, bus}) e2e::RunCommand({"cp", file, keep}, {});
 }
 
 }  // namespace
