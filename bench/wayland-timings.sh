@@ -19,7 +19,8 @@
 #   redraw, the window's paint into the toolkit's buffer, the commit) against BM_CopyPictureArea
 #   at the output's size (a memcpy of the area a move redraws), RUNS x 4 interleaved repetitions.
 # - drag: per run, the left button held over Pixelmoth's preview and the pointer moved MOVES times
-#   (default 1000) by one pixel through a virtual pointer (the test build's
+#   (default 250) by one pixel, one move every PACE seconds (default 0.02, a mouse's 50 reports a
+#   second, slow enough for a paint per move), through a virtual pointer (the test build's
 #   pixelmoth_virtual_pointer, POINTER=PATH); the program's processor time over the moves from
 #   /proc/PID/stat, read from outside, beside the empty window's for the same moves.
 set -euo pipefail
@@ -32,7 +33,8 @@ program=${PIXELMOTH:-$build/pixelmoth}
 bench=${PIXELMOTH_BENCH:-$build/bench/pixelmoth_bench}
 empty=$build/bench/pixelmoth_empty_window
 pointer=${POINTER:-$build/tests/wayland/pixelmoth_virtual_pointer}
-moves=${MOVES:-1000}
+moves=${MOVES:-250}
+pace=${PACE:-0.02}
 for f in "$program" "$bench" "$empty" "$pointer"; do
   [ -x "$f" ] || { echo "missing $f: configure with -DPIXELMOTH_BENCH=ON and build" >&2; exit 1; }
 done
@@ -101,9 +103,15 @@ window_at() {
 # MOVES times by one pixel, prints the program's processor time over the moves (ms) and ends it.
 drag() {
   "$@" >/dev/null 2>&1 &
-  local pid=$! at x y i before after
+  local pid=$! at= x y i before after
   sleep "$wait_s"
-  at=$(window_at "$pid")
+  # Under load the window may take longer.
+  for _ in $(seq 100); do
+    at=$(window_at "$pid")
+    [ -n "$at" ] && break
+    sleep 0.1
+  done
+  [ -n "$at" ] || { echo "no window of process $pid" >&2; kill "$pid"; return 1; }
   x=$((${at% *} + 100))
   y=$((${at#* } + 100))
   coproc POINTER_TOOL { "$pointer" "$w" "$h" 2>/dev/null; }
@@ -114,7 +122,10 @@ drag() {
   say "press 1"
   sleep 0.5
   before=$(cpu_ms "$pid")
-  for i in $(seq "$moves"); do say "move $((x + i % 2)) $((y + i % 2))"; done
+  for i in $(seq "$moves"); do
+    say "move $((x + i % 2)) $((y + i % 2))"
+    sleep "$pace"
+  done
   sleep 1
   after=$(cpu_ms "$pid")
   say "release 1"
@@ -179,3 +190,4 @@ echo "move ratio (fastest, median), wall / processor: $(ratio "$move" "$area") |
 echo "drag of $moves moves, processor ms, empty window: $(awk '{ print $2 }' "$runtime/drag" | stats)"
 echo "drag of $moves moves, processor ms, Pixelmoth:    $(awk '{ print $4 }' "$runtime/drag" | stats)"
 echo "drag, Pixelmoth minus empty window, us per move: $(awk -v n="$moves" '{ print ($4 - $2) * 1000 / n }' "$runtime/drag" | stats)"
+echo "drag per run, processor ms, empty window / Pixelmoth: $(awk '{ printf "%s/%s ", $2, $4 }' "$runtime/drag")"
