@@ -5,12 +5,15 @@
 # Usage: bench/wayland-desktop-timings.sh [BUILD_DIR] [RUNS] [CLICKS]     (defaults: build 5 3)
 #   SIZES="1920x1080 3840x2160"   the outputs' modes
 #   DESKTOPS="sway kwin gnome"
+#   PIXELMOTH=PATH                another program (on KWin only this build's is granted KWin's
+#                                 screenshot interface, so another one goes to the portal there)
+#   KEEP=DIR                      the tool's own lines kept there, one file per desktop and size
 # Needs a build with the tests and -DPIXELMOTH_BENCH=ON (pixelmoth_wayland_desktop_timings), as
 # root, as the KWin and GNOME tests run. Per desktop and size: RUNS starts of the program, CLICKS
 # clicks on "actualize" in each, timed from the program's own Wayland protocol log (see
-# bench/WaylandDesktopTimings.cpp); on GNOME also the desktop portal's share of each. Prints
-# fastest / median per desktop, the ratio of each desktop's to sway's, and on GNOME the program's
-# own share (the time outside the portal's requests).
+# bench/WaylandDesktopTimings.cpp), with the desktop's share of each (its answers to the
+# program's screenshot requests and round trips) and the program's own. Prints fastest / median
+# per desktop and the ratio of each desktop's to sway's.
 set -euo pipefail
 
 build=${1:-build}
@@ -23,6 +26,7 @@ tool=$build/bench/pixelmoth_wayland_desktop_timings
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+keep=${KEEP:-}  # a folder for the tool's own lines, per desktop and size
 
 # min and median of the numbers on stdin
 stats() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "- / -"; exit }
@@ -37,6 +41,7 @@ for size in $sizes; do
   for desktop in $desktops; do
     "$tool" "$desktop" "$w" "$h" "$runs" "$clicks" > "$out/$desktop-$size" 2> "$out/$desktop-$size.err" ||
       { echo "$desktop at $size failed:" >&2; grep -v '^Screenshot:' "$out/$desktop-$size.err" >&2 || true; }
+    [ -z "$keep" ] || cp "$out/$desktop-$size" "$keep/"
   done
   echo
   echo "At $size, ms, fastest / median ($runs starts, $runs x $clicks clicks); load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -44,15 +49,12 @@ for size in $sizes; do
     ref=$(awk -v k="$kind" '$1 == k { print $2 }' "$out/sway-$size" 2>/dev/null | stats)
     for desktop in $desktops; do
       figure=$(awk -v k="$kind" '$1 == k { print $2 }' "$out/$desktop-$size" 2>/dev/null | stats)
-      line=$(printf '%-9s %-6s %-20s ÷ sway %s' "$kind" "$desktop" "$figure" "$(ratio "$figure" "$ref")")
-      if grep -q "^$kind .* desktop " "$out/$desktop-$size" 2>/dev/null; then
-        share=$(awk -v k="$kind" '$1 == k { print $4 }' "$out/$desktop-$size" | stats)
-        ours=$(awk -v k="$kind" '$1 == k { print $2 - $4 }' "$out/$desktop-$size" | stats)
-        part=$(awk -v k="$kind" '$1 == k { print ($2 - $4) / $2 * 100 }' "$out/$desktop-$size" | stats)
-        requests=$(awk -v k="$kind" '$1 == k { print $6 }' "$out/$desktop-$size" | stats)
-        line="$line; the portal's requests $share ms ($requests of them), the program's own $ours ms = $part %"
-      fi
-      echo "$line"
+      printf '%-9s %-6s %-20s ÷ sway %s\n' "$kind" "$desktop" "$figure" "$(ratio "$figure" "$ref")"
+      # The line's fields: kind, total, then name and value of each part (WaylandDesktopTimings.cpp).
+      part() { awk -v k="$kind" "\$1 == k { print $1 }" "$out/$desktop-$size" | stats; }
+      echo "          the desktop's: screenshot requests $(part '$4') ms ($(part '$6') of them), round trips $(part '$8') ms"
+      echo "          the program's own: $(part '$2 - $4 - $8') ms = $(part '($2 - $4 - $8) / $2 * 100') %;" \
+        "before the first request $(part '$10'), between $(part '$12'), after the last $(part '$14') ms"
     done
   done
 done

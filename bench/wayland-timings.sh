@@ -21,8 +21,9 @@
 # - drag: per run, the left button held over Pixelmoth's preview and the pointer moved MOVES times
 #   (default 250) by one pixel, one move every PACE seconds (default 0.02, a mouse's 50 reports a
 #   second, slow enough for a paint per move), through a virtual pointer (the test build's
-#   pixelmoth_virtual_pointer, POINTER=PATH); the program's processor time over the moves from
-#   /proc/PID/stat, read from outside, beside the empty window's for the same moves.
+#   pixelmoth_virtual_pointer, POINTER=PATH; left out without it); the program's processor time
+#   over the moves from /proc/PID/stat, read from outside, beside the empty window's for the same
+#   moves.
 set -euo pipefail
 
 build=${1:-build}
@@ -35,7 +36,7 @@ empty=$build/bench/pixelmoth_empty_window
 pointer=${POINTER:-$build/tests/wayland/pixelmoth_virtual_pointer}
 moves=${MOVES:-250}
 pace=${PACE:-0.02}
-for f in "$program" "$bench" "$empty" "$pointer"; do
+for f in "$program" "$bench" "$empty"; do
   [ -x "$f" ] || { echo "missing $f: configure with -DPIXELMOTH_BENCH=ON and build" >&2; exit 1; }
 done
 w=${size%x*}
@@ -136,9 +137,13 @@ drag() {
   awk -v a="$after" -v b="$before" 'BEGIN { print a - b }'
 }
 : > "$runtime/drag"
-for run in $(seq "$runs"); do
-  echo "empty $(drag "$empty" "$cw" "$ch") pixelmoth $(drag "$program")" >> "$runtime/drag"
-done
+if [ -x "$pointer" ]; then
+  for run in $(seq "$runs"); do
+    echo "empty $(drag "$empty" "$cw" "$ch") pixelmoth $(drag "$program")" >> "$runtime/drag"
+  done
+else
+  echo "no $pointer (a build with the tests has it): no drag figures" >&2
+fi
 
 "$bench" --benchmark_filter="BM_(TrackedMoveWayland|CopyPictureArea/$w/$h)" \
   --benchmark_repetitions=$((runs * 4)) --benchmark_enable_random_interleaving=true \

@@ -1,7 +1,9 @@
 #include "platform/qt/portal/KWinScreenShot.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <QDBusArgument>
@@ -61,10 +63,12 @@ private:
 
 using Deadline = std::chrono::steady_clock::time_point;
 
-// Reads `size` bytes into `into`, or fewer where KWin stops writing; how many.
-std::size_t ReadFully(int fd, uchar* into, std::size_t size, Deadline deadline) {
+// Fills `parts` in order from the pipe, many of them a call, or fewer where KWin stops writing;
+// how many bytes it read.
+std::size_t ReadInto(int fd, std::vector<iovec> parts, Deadline deadline) {
     std::size_t done = 0;
-    while (done < size) {
+    std::size_t next = 0;  // the first part not yet filled
+    while (next < parts.size()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) throw KWinScreenShot::Unavailable("its pixels did not arrive in time");
         pollfd readable{fd, POLLIN, 0};
@@ -72,11 +76,21 @@ std::size_t ReadFully(int fd, uchar* into, std::size_t size, Deadline deadline) 
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) throw KWinScreenShot::Unavailable(std::string("reading its pixels failed (") + std::strerror(errno) + ")");
         if (ready == 0) continue;
-        const ssize_t got = ::read(fd, into + done, size - done);
+        const int count = static_cast<int>(std::min<std::size_t>(parts.size() - next, IOV_MAX));
+        const ssize_t got = ::readv(fd, parts.data() + next, count);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got < 0) throw KWinScreenShot::Unavailable(std::string("reading its pixels failed (") + std::strerror(errno) + ")");
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
+        for (auto rest = static_cast<std::size_t>(got); rest > 0;) {
+            iovec& part = parts[next];
+            const std::size_t taken = std::min(rest, part.iov_len);
+            part.iov_base = static_cast<uchar*>(part.iov_base) + taken;
+            part.iov_len -= taken;
+            rest -= taken;
+            if (part.iov_len == 0) ++next;
+        }
+        while (next < parts.size() && parts[next].iov_len == 0) ++next;
     }
     return done;
 }
@@ -116,14 +130,19 @@ void ConvertInPlace(const RawPicture& picture, core::ImageView destination) {
     }
 }
 
-// Each row straight into its row of `destination`; the bytes past a row's pixels are read past.
+// Each row straight into its row of `destination`, many rows a call (one read a row made KWin's
+// writing and ours contend for the pipe); the bytes past a row's pixels land in a scratch row.
 void ReadRowsInto(int fd, const RawPicture& picture, core::ImageView destination, Deadline deadline) {
     const std::size_t pixels = static_cast<std::size_t>(picture.width) * sizeof(std::uint32_t);
     std::vector<uchar> padding(picture.stride - pixels);
+    std::vector<iovec> parts;
+    parts.reserve(static_cast<std::size_t>(destination.Height()) * 2);
     for (std::int32_t y = 0; y < destination.Height(); ++y) {
-        RequireAll(ReadFully(fd, reinterpret_cast<uchar*>(destination.Row(y)), pixels, deadline), pixels);
-        RequireAll(ReadFully(fd, padding.data(), padding.size(), deadline), padding.size());
+        parts.push_back({destination.Row(y), pixels});
+        if (!padding.empty()) parts.push_back({padding.data(), padding.size()});
     }
+    const std::size_t size = static_cast<std::size_t>(picture.stride) * picture.height;
+    RequireAll(ReadInto(fd, std::move(parts), deadline), size);
 }
 
 QDBusMessage Request(Desktop desktop) {
@@ -185,7 +204,7 @@ void KWinScreenShot::Capture(Desktop desktop, core::ImageView destination) {
     }
     const std::size_t size = static_cast<std::size_t>(picture.stride) * picture.height;
     std::vector<uchar> bytes(size);
-    RequireAll(ReadFully(pipe.ReadEnd(), bytes.data(), size, deadline), size);
+    RequireAll(ReadInto(pipe.ReadEnd(), {{bytes.data(), size}}, deadline), size);
     const QImage raw(bytes.data(), static_cast<int>(picture.width), static_cast<int>(picture.height),
                      static_cast<qsizetype>(picture.stride), picture.layout);
     const QImage converted = raw.convertToFormat(QImage::Format_RGB32);
