@@ -97,8 +97,18 @@ ipc=$(find "$runtime" -maxdepth 1 -name 'sway-ipc.*.sock' -type s | head -n1)
 cpu_ms() { awk -v t="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / t }' "/proc/$1/stat"; }
 # The layout position of the top-left corner of the window of process $1.
 window_at() {
-  "${run_as[@]}" swaymsg -s "$ipc" -t get_tree -r |
-    jq -r --argjson pid "$1" '.. | objects | select(.pid? == $pid) | "\(.rect.x) \(.rect.y)"' | head -n1
+  "${run_as[@]}" swaymsg -s "$ipc" -t get_tree -r | python3 -c '
+import json, sys
+def find(node):
+    if node.get("pid") == int(sys.argv[1]):
+        return node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        found = find(child)
+        if found:
+            return found
+found = find(json.load(sys.stdin))
+if found:
+    print(found["rect"]["x"], found["rect"]["y"])' "$1"
 }
 # Starts a program, holds the left button at client (100, 100) of its window, moves the pointer
 # MOVES times by one pixel, prints the program's processor time over the moves (ms) and ends it.
