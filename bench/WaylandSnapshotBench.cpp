@@ -25,6 +25,7 @@
 #include "platform/os/WinApi.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/wayland/WaylandOutputs.h"
+#include "WaylandBenchDesktop.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
 namespace {
@@ -124,18 +125,6 @@ void BM_ScreenCopyFrameWait(benchmark::State& state) {
 
 BENCHMARK(BM_ScreenCopyFrameWait)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The toolkit's desktop on Wayland, made on first use and never destroyed (see CaptureBench.cpp);
-// null where no Wayland display is set, or another benchmark of this run made a toolkit
-// application already.
-qtdesktop::QtDesktop* TheWaylandDesktop() {
-    static qtdesktop::QtDesktop* desktop = [] {
-        if (std::getenv("WAYLAND_DISPLAY") == nullptr || QCoreApplication::instance() != nullptr)
-            return static_cast<qtdesktop::QtDesktop*>(nullptr);
-        return new qtdesktop::QtDesktop();
-    }();
-    return desktop;
-}
-
 // The program's capture as the window makes it once warm: the whole screen onto the whole
 // snapshot through the desktop's drawing surface. The first capture asks for capture memory; the
 // benchmark runs the event loop until the snapshot holds the screen copy's buffer (the label says
@@ -176,3 +165,12 @@ void BM_CaptureSnapshotWayland(benchmark::State& state) {
 BENCHMARK(BM_CaptureSnapshotWayland)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+qtdesktop::QtDesktop* TheWaylandDesktop() {
+    static qtdesktop::QtDesktop* desktop = [] {
+        if (std::getenv("WAYLAND_DISPLAY") == nullptr || QCoreApplication::instance() != nullptr)
+            return static_cast<qtdesktop::QtDesktop*>(nullptr);
+        return new qtdesktop::QtDesktop();
+    }();
+    return desktop;
+}

@@ -15,6 +15,15 @@
 # - memory: per run, the empty Qt window of Pixelmoth's size, then Pixelmoth, each on the
 #   compositor for WAIT seconds (default 3); VmRSS then and VmHWM (the peak) from /proc, read from
 #   outside; (Pixelmoth - empty window) / one snapshot's bytes.
+# - paint: BM_TrackedMoveWayland (a tracked move over the preview through the real window: the
+#   redraw, the window's paint into the toolkit's buffer, the commit) against BM_CopyPictureArea
+#   at the output's size (a memcpy of the area a move redraws), RUNS x 4 interleaved repetitions.
+# - drag: per run, the left button held over Pixelmoth's preview and the pointer moved MOVES times
+#   (default 250) by one pixel, one move every PACE seconds (default 0.02, a mouse's 50 reports a
+#   second, slow enough for a paint per move), through a virtual pointer (the test build's
+#   pixelmoth_virtual_pointer, POINTER=PATH; left out without it); the program's processor time
+#   over the moves from /proc/PID/stat, read from outside, beside the empty window's for the same
+#   moves.
 set -euo pipefail
 
 build=${1:-build}
@@ -24,6 +33,9 @@ wait_s=${WAIT:-3}
 program=${PIXELMOTH:-$build/pixelmoth}
 bench=${PIXELMOTH_BENCH:-$build/bench/pixelmoth_bench}
 empty=$build/bench/pixelmoth_empty_window
+pointer=${POINTER:-$build/tests/wayland/pixelmoth_virtual_pointer}
+moves=${MOVES:-250}
+pace=${PACE:-0.02}
 for f in "$program" "$bench" "$empty"; do
   [ -x "$f" ] || { echo "missing $f: configure with -DPIXELMOTH_BENCH=ON and build" >&2; exit 1; }
 done
@@ -80,6 +92,75 @@ for run in $(seq "$runs"); do
   echo "empty $(memory "$empty" "$cw" "$ch") pixelmoth $(memory "$program")" >> "$runtime/memory"
 done
 
+ipc=$(find "$runtime" -maxdepth 1 -name 'sway-ipc.*.sock' -type s | head -n1)
+# The processor time of process $1 so far, in milliseconds.
+cpu_ms() { awk -v t="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / t }' "/proc/$1/stat"; }
+# The layout position of the top-left corner of the window of process $1.
+window_at() {
+  "${run_as[@]}" swaymsg -s "$ipc" -t get_tree -r | python3 -c '
+import json, sys
+def find(node):
+    if node.get("pid") == int(sys.argv[1]):
+        return node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        found = find(child)
+        if found:
+            return found
+found = find(json.load(sys.stdin))
+if found:
+    print(found["rect"]["x"], found["rect"]["y"])' "$1"
+}
+# Starts a program, holds the left button at client (100, 100) of its window, moves the pointer
+# MOVES times by one pixel, prints the program's processor time over the moves (ms) and ends it.
+drag() {
+  "$@" >/dev/null 2>&1 &
+  local pid=$! at= x y i before after
+  sleep "$wait_s"
+  # Under load the window may take longer.
+  for _ in $(seq 100); do
+    at=$(window_at "$pid")
+    [ -n "$at" ] && break
+    sleep 0.1
+  done
+  [ -n "$at" ] || { echo "no window of process $pid" >&2; kill "$pid"; return 1; }
+  x=$((${at% *} + 100))
+  y=$((${at#* } + 100))
+  coproc POINTER_TOOL { "$pointer" "$w" "$h" 2>/dev/null; }
+  local to=${POINTER_TOOL[1]} from=${POINTER_TOOL[0]} answer
+  read -r answer <&"$from"
+  say() { echo "$1" >&"$to"; read -r answer <&"$from"; }
+  say "move $x $y"
+  say "press 1"
+  sleep 0.5
+  before=$(cpu_ms "$pid")
+  for i in $(seq "$moves"); do
+    say "move $((x + i % 2)) $((y + i % 2))"
+    sleep "$pace"
+  done
+  sleep 1
+  after=$(cpu_ms "$pid")
+  say "release 1"
+  exec {to}>&-
+  wait "$POINTER_TOOL_PID" 2>/dev/null || true
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  awk -v a="$after" -v b="$before" 'BEGIN { print a - b }'
+}
+: > "$runtime/drag"
+if [ -x "$pointer" ]; then
+  for run in $(seq "$runs"); do
+    echo "empty $(drag "$empty" "$cw" "$ch") pixelmoth $(drag "$program")" >> "$runtime/drag"
+  done
+else
+  echo "no $pointer (a build with the tests has it): no drag figures" >&2
+fi
+
+"$bench" --benchmark_filter="BM_(TrackedMoveWayland|CopyPictureArea/$w/$h)" \
+  --benchmark_repetitions=$((runs * 4)) --benchmark_enable_random_interleaving=true \
+  --benchmark_format=csv 2>"$runtime/paint.err" |
+  awk -F, '$1 ~ /^"BM_(TrackedMoveWayland|CopyPictureArea)[^"]*"$/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
+      gsub(/"/, "", $1); sub(/\/.*/, "", $1); print $1, $3, $4 }' > "$runtime/paint"
+
 "$bench" --benchmark_filter="BM_(CaptureSnapshotWayland|ScreenCopyFrameWait|CaptureScreenWayland/$w/$h)/" \
   --benchmark_repetitions=$((runs * 4)) --benchmark_enable_random_interleaving=true \
   --benchmark_format=csv 2>"$runtime/bench.err" |
@@ -114,3 +195,14 @@ echo "processor time per capture, ms, into the snapshot / copied / frame wait al
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, "[ /]+"); split(b, y, "[ /]+"); printf "%.2f, %.2f\n", x[1] / y[1], x[2] / y[2] }'; }
 echo "capture ratio (fastest, median):  $(ratio "$snap" "$floor")"
 echo "copied ratio (fastest, median):   $(ratio "$copied" "$floor")"
+[ -s "$runtime/paint" ] || { echo "no paint figures:" >&2; cat "$runtime/paint.err" >&2; }
+move=$(awk '$1 == "BM_TrackedMoveWayland" { print $2 }' "$runtime/paint" | stats)
+move_cpu=$(awk '$1 == "BM_TrackedMoveWayland" { print $3 }' "$runtime/paint" | stats)
+area=$(awk '$1 == "BM_CopyPictureArea" { print $2 }' "$runtime/paint" | stats)
+echo "tracked move on the window, us, wall / processor: $move | $move_cpu"
+echo "memcpy of the picture area, us:   $area"
+echo "move ratio (fastest, median), wall / processor: $(ratio "$move" "$area") | $(ratio "$move_cpu" "$area")"
+echo "drag of $moves moves, processor ms, empty window: $(awk '{ print $2 }' "$runtime/drag" | stats)"
+echo "drag of $moves moves, processor ms, Pixelmoth:    $(awk '{ print $4 }' "$runtime/drag" | stats)"
+echo "drag, Pixelmoth minus empty window, us per move: $(awk -v n="$moves" '{ print ($4 - $2) * 1000 / n }' "$runtime/drag" | stats)"
+echo "drag per run, processor ms, empty window / Pixelmoth: $(awk '{ printf "%s/%s ", $2, $4 }' "$runtime/drag")"

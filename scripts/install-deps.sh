@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build=(cmake make g++ pkg-config python3 qt6-base-dev qt6-base-private-dev libx11-dev libxext-dev libxdamage-dev
-  libxcb1-dev libxcb-shm0-dev libx11-xcb-dev libwayland-dev libwayland-bin qt6-wayland)
+  libxcb1-dev libxcb-shm0-dev libx11-xcb-dev libwayland-dev libwayland-bin qt6-wayland libpng-dev)
 run=(xvfb xdotool xclip imagemagick x11-utils)
 # What dpkg-buildpackage needs beyond the build: debian/control's Build-Depends and the
 # build-essential set it checks implicitly.

@@ -51,8 +51,11 @@ void TCustomLabel::PaintOnParent(TCanvas& canvas) {
     // Like every control drawn on its parent, the label stays inside its own bounds.
     const TRect clip = dc->ClipRect().Intersected(bounds);
     TRect changed;
-    if (!transparent_) changed = platform::FillRect(dc->Surface(), bounds, ColorToPixel(Color()), clip);
-    changed = changed.United(platform::DrawText(dc->Surface(), bounds.TopLeft(), Caption(), ColorToPixel(Font()->Color()),
+    const platform::FourthByte fourth = dc->SurfaceFourthByte();
+    if (!transparent_)
+        changed = platform::FillRect(dc->Surface(), bounds, platform::WithFourthByte(ColorToPixel(Color()), fourth), clip);
+    changed = changed.United(platform::DrawText(dc->Surface(), bounds.TopLeft(), Caption(),
+                                                platform::WithFourthByte(ColorToPixel(Font()->Color()), fourth),
                                                 Font()->Style().Contains(fsUnderline), clip));
     if (!changed.IsEmpty()) dc->Changed(changed);
 }

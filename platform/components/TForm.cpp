@@ -16,6 +16,9 @@ namespace {
 // The form whose window holds the mouse capture; the desktop has one capture at a time.
 TCustomForm* formWithCapture = nullptr;
 
+// The surface is shown as it is, on a Wayland desktop with its fourth byte as alpha.
+constexpr platform::FourthByte kSurfaceFourthByte = platform::FourthByte::Opaque;
+
 }  // namespace
 
 // The client area as a drawing surface: the retained pixels, narrowed to the paint request being
@@ -25,6 +28,7 @@ public:
     explicit FormDC(TCustomForm& form) : form_(form) {}
 
     core::ImageView Surface() override { return form_.SurfaceView(); }
+    platform::FourthByte SurfaceFourthByte() override { return kSurfaceFourthByte; }
     core::Rect ClipRect() override {
         TRect client = form_.ClientRect();
         return form_.paintClip_ ? client.Intersected(*form_.paintClip_) : client;
@@ -100,7 +104,7 @@ core::ImageView TCustomForm::SurfaceView() {
     if (surfaceStale_) {
         const std::size_t count = static_cast<std::size_t>(clientSize_.width) * static_cast<std::size_t>(clientSize_.height);
         PixelBuffer replaced(count);
-        std::fill_n(replaced.Data(), count, ColorToPixel(Color()).bits);
+        std::fill_n(replaced.Data(), count, platform::WithFourthByte(ColorToPixel(Color()), kSurfaceFourthByte).bits);
         std::swap(surface_, replaced);
         surfaceStale_ = false;
         // The backend may show the surface straight from its memory: it is handed the new one,
@@ -179,7 +183,7 @@ void TCustomForm::ProcessPendingPaint() {
 void TCustomForm::PaintArea(TRect area) {
     area = area.Intersected(ClientRect());
     if (area.IsEmpty()) return;
-    platform::FillRect(SurfaceView(), area, ColorToPixel(Color()), area);
+    platform::FillRect(SurfaceView(), area, platform::WithFourthByte(ColorToPixel(Color()), kSurfaceFourthByte), area);
     dc_->Changed(area);
     paintClip_ = area;
     Application->Protect([&] { Paint(); });

@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/ImageView.h"
+#include "platform/graphics/FourthByte.h"
 
 #include <functional>
 
@@ -14,6 +15,8 @@ public:
 
     // The pixels drawing writes to; empty for a context that cannot be drawn on.
     virtual core::ImageView Surface() = 0;
+    // What every drawing call writes into the fourth byte of the surface's pixels.
+    virtual platform::FourthByte SurfaceFourthByte() { return platform::FourthByte::AsGiven; }
     // Hands Surface() to `write`, which writes every pixel of it and returns true, or returns false
     // having written nothing; so an image nobody has looked at yet need not be made white first.
     // When `write` throws or returns false the surface counts as unwritten: an image nobody has

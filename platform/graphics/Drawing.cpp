@@ -87,6 +87,15 @@ ImageView CopyOf(const ImageView& image, std::vector<std::uint32_t>& storage) {
     return ImageView(storage.data(), image.Width(), image.Height(), core::RowOrder::TopDown);
 }
 
+// A row copied with `mask` set in every word; a plain block copy when the mask is empty.
+void CopyRow(std::uint32_t* out, const std::uint32_t* in, std::size_t count, std::uint32_t mask) {
+    if (mask == 0) {
+        std::memcpy(out, in, count * sizeof(std::uint32_t));
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k) out[k] = in[k] | mask;
+}
+
 Rect ClippedArea(const ImageView& destination, const Rect& rect, const Rect& clip) {
     if (rect.IsEmpty() || destination.IsEmpty()) return {};
     return rect.Intersected(clip).Intersected(destination.Bounds());
@@ -118,7 +127,8 @@ Rect Outline(ImageView destination, const Rect& rect, PixelWord pixel, const Rec
 
 }  // namespace
 
-Rect StretchCopy(ImageView destination, Rect destinationRect, ImageView source, Rect sourceRect, Rect clip) {
+Rect StretchCopy(ImageView destination, Rect destinationRect, ImageView source, Rect sourceRect, Rect clip,
+                 FourthByte fourth) {
     if (sourceRect.IsEmpty() || source.IsEmpty()) return {};
     const Rect area = ClippedArea(destination, destinationRect, clip);
     if (area.IsEmpty()) return {};
@@ -136,6 +146,7 @@ Rect StretchCopy(ImageView destination, Rect destinationRect, ImageView source, 
     const std::size_t rowBytes = count * sizeof(std::uint32_t);
     const bool oneToOneColumns = columns.IsOneToOne();
     const auto firstSourceColumn = static_cast<std::ptrdiff_t>(columns.SourceOf(x0));
+    const auto mask = static_cast<std::uint32_t>(fourth);
 
     // Computed once per call so that the per-pixel work is a load and a store. Kept between calls:
     // a tracked pointer move stretches the magnifier image on every event.
@@ -155,11 +166,11 @@ Rect StretchCopy(ImageView destination, Rect destinationRect, ImageView source, 
         if (sourceRow == previousSourceRow) {
             std::memcpy(out, previousOut, rowBytes);
         } else if (oneToOneColumns) {
-            std::memcpy(out, source.Row(static_cast<std::int32_t>(sourceRow)) + firstSourceColumn, rowBytes);
+            CopyRow(out, source.Row(static_cast<std::int32_t>(sourceRow)) + firstSourceColumn, count, mask);
         } else {
             const std::uint32_t* in = source.Row(static_cast<std::int32_t>(sourceRow));
             const std::int32_t* map = columnMap.data();
-            for (std::size_t k = 0; k < count; ++k) out[k] = in[map[k]];
+            for (std::size_t k = 0; k < count; ++k) out[k] = in[map[k]] | mask;
         }
         previousSourceRow = sourceRow;
         previousOut = out;

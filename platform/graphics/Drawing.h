@@ -5,6 +5,7 @@
 #include "core/Geometry.h"
 #include "core/ImageView.h"
 #include "core/PixelWord.h"
+#include "platform/graphics/FourthByte.h"
 
 // The layer's drawing primitives on 32-bit images in memory. Every backend shows the pixels these
 // write, so they are exact and identical everywhere.
@@ -24,9 +25,10 @@ namespace platform {
 // order, repeating columns and rows when enlarging and dropping them when reducing, never
 // blending. Destination pixels whose source pixel lies outside `source` keep their value.
 // Source and destination may share memory; the result is then as if the source had been read
-// completely before the first write.
+// completely before the first write. With FourthByte::Opaque every written pixel's fourth byte is
+// 0xFF, whatever the source's holds.
 core::Rect StretchCopy(core::ImageView destination, core::Rect destinationRect, core::ImageView source,
-                       core::Rect sourceRect, core::Rect clip);
+                       core::Rect sourceRect, core::Rect clip, FourthByte fourth = FourthByte::AsGiven);
 
 core::Rect FillRect(core::ImageView destination, core::Rect rect, core::PixelWord pixel, core::Rect clip);
 

@@ -18,6 +18,11 @@ TRect PlacedAt(std::int32_t x, std::int32_t y, const TBitmap& bitmap) {
     return TRect::FromLTRB(x, y, end(x, bitmap.Width()), end(y, bitmap.Height()));
 }
 
+// The pixel word drawing writes for `color` on `dc`'s surface.
+core::PixelWord SurfacePixel(DeviceContext& dc, TColor color) {
+    return platform::WithFourthByte(ColorToPixel(color), dc.SurfaceFourthByte());
+}
+
 }  // namespace
 
 DeviceContext& TCanvas::RequireHandle() const {
@@ -33,7 +38,7 @@ TRect TCanvas::ClipRect() const { return RequireHandle().ClipRect(); }
 
 void TCanvas::CopyPixels(const TRect& destination, core::ImageView source, const TRect& sourceRect) {
     DeviceContext& dc = RequireHandle();
-    Present(dc, platform::StretchCopy(dc.Surface(), destination, source, sourceRect, dc.ClipRect()));
+    Present(dc, platform::StretchCopy(dc.Surface(), destination, source, sourceRect, dc.ClipRect(), dc.SurfaceFourthByte()));
 }
 
 void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& sourceRect) {
@@ -41,9 +46,11 @@ void TCanvas::CopyRect(const TRect& destination, TCanvas& source, const TRect& s
     DeviceContext& from = source.RequireHandle();
     // The whole screen onto a whole surface of its size: the pixel-for-pixel copy is one capture
     // straight into the surface, which writes every pixel of it when it succeeds. A capture that
-    // throws leaves the surface as it was.
+    // throws leaves the surface as it was. A surface whose fourth byte is kept opaque is copied
+    // into, since a capture writes the screen's fourth bytes as they are.
     if (!destination.IsEmpty() && destination.TopLeft() == core::Point{0, 0} && sourceRect == destination &&
-        dc.ClipRect() == destination && from.ClipRect() == destination) {
+        dc.ClipRect() == destination && from.ClipRect() == destination &&
+        dc.SurfaceFourthByte() == platform::FourthByte::AsGiven) {
         dc.PreparingScreenCapture();
         const bool captured = dc.OverwriteSurface(
             [&](core::ImageView surface) { return surface.Bounds() == destination && from.CaptureInto(surface); });
@@ -70,18 +77,18 @@ void TCanvas::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
 
 void TCanvas::Rectangle(const TRect& rect) {
     DeviceContext& dc = RequireHandle();
-    Present(dc, platform::Rectangle(dc.Surface(), rect, ColorToPixel(pen_.Color()), ColorToPixel(brush_.Color()),
+    Present(dc, platform::Rectangle(dc.Surface(), rect, SurfacePixel(dc, pen_.Color()), SurfacePixel(dc, brush_.Color()),
                                     dc.ClipRect(), pen_.Width()));
 }
 
 void TCanvas::FrameRect(const TRect& rect) {
     DeviceContext& dc = RequireHandle();
-    Present(dc, platform::FrameRect(dc.Surface(), rect, ColorToPixel(brush_.Color()), dc.ClipRect()));
+    Present(dc, platform::FrameRect(dc.Surface(), rect, SurfacePixel(dc, brush_.Color()), dc.ClipRect()));
 }
 
 void TCanvas::FillRect(const TRect& rect) {
     DeviceContext& dc = RequireHandle();
-    Present(dc, platform::FillRect(dc.Surface(), rect, ColorToPixel(brush_.Color()), dc.ClipRect()));
+    Present(dc, platform::FillRect(dc.Surface(), rect, SurfacePixel(dc, brush_.Color()), dc.ClipRect()));
 }
 
 TColor TCanvas::Pixels(std::int32_t x, std::int32_t y) const {

@@ -41,7 +41,7 @@ void SyncWithServer(Desktop desktop) {
 
 TopLevelWindow::TopLevelWindow(platform::WindowEvents& events, const platform::WindowStyle& style,
                                platform::FrameInsets frame, const WindowFrames* frames, Desktop desktop)
-    : widget_(std::make_unique<FormWidget>(events, style, desktop)), frames_(frames), desktop_(desktop), frame_(frame) {
+    : widget_(std::make_unique<FormWidget>(events, style)), frames_(frames), desktop_(desktop), frame_(frame) {
     // The native window exists from now on, so that its frame can be watched before it shows.
     widget_->winId();
     widget_->WatchPrecisePointer();

@@ -63,8 +63,9 @@ struct StretchCase {
     friend void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
 };
 
-// What StretchCopy must produce, computed one pixel at a time straight from the rule.
-Image ExpectedStretch(const StretchCase& c, Image& source) {
+// What StretchCopy must produce, computed one pixel at a time straight from the rule; `fourth`
+// is set in every pixel it writes.
+Image ExpectedStretch(const StretchCase& c, Image& source, std::uint32_t fourth = 0) {
     Image expected(c.destinationSize.width, c.destinationSize.height, RowOrder::TopDown, kBackground);
     const Rect& d = c.destinationRect;
     const Rect& s = c.sourceRect;
@@ -79,7 +80,7 @@ Image ExpectedStretch(const StretchCase& c, Image& source) {
             const std::int64_t sx = s.left + std::int64_t(std::uint64_t(std::int64_t{x} - d.left) * sw / dw);
             const std::int64_t sy = s.top + std::int64_t(std::uint64_t(std::int64_t{y} - d.top) * sh / dh);
             if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) continue;
-            expected.View().Set(x, y, source.View().At(std::int32_t(sx), std::int32_t(sy)));
+            expected.View().Set(x, y, {source.View().At(std::int32_t(sx), std::int32_t(sy)).bits | fourth});
         }
     }
     return expected;
@@ -103,6 +104,23 @@ TEST_P(StretchCopyTest, MatchesTheRuleOverTheWholeImage) {
     Image expected = ExpectedStretch(c, source);
 
     const Rect written = platform::StretchCopy(destination.View(), c.destinationRect, source.View(), c.sourceRect, c.clip);
+
+    for (std::int32_t y = 0; y < destination.height; ++y)
+        for (std::int32_t x = 0; x < destination.width; ++x)
+            ASSERT_EQ(destination.At(x, y), expected.At(x, y)) << "at (" << x << ", " << y << ")";
+    EXPECT_EQ(written, ChangedArea(destination));
+}
+
+// Onto a surface whose fourth byte is kept opaque: the same pixels, each with 0xFF there (the
+// source's labels carry 0xA0), and nothing else written.
+TEST_P(StretchCopyTest, KeepingTheFourthByteOpaqueWritesTheSamePixelsOpaque) {
+    const StretchCase& c = GetParam();
+    Image source = Image::Labelled(c.sourceSize.width, c.sourceSize.height, c.sourceOrder);
+    Image destination(c.destinationSize.width, c.destinationSize.height, c.destinationOrder, kBackground);
+    Image expected = ExpectedStretch(c, source, 0xFF000000u);
+
+    const Rect written = platform::StretchCopy(destination.View(), c.destinationRect, source.View(), c.sourceRect, c.clip,
+                                               platform::FourthByte::Opaque);
 
     for (std::int32_t y = 0; y < destination.height; ++y)
         for (std::int32_t x = 0; x < destination.width; ++x)

@@ -96,4 +96,25 @@ TEST_F(PaintTest, DirectCallsAndPaintRequestsDrawTheSame) {
     EXPECT_EQ(desktop->PaintRequestCount(), 1);
 }
 
+// The window's surface is shown as it is, and a Wayland compositor reads its fourth byte as
+// alpha: every pixel's is 0xFF after the start, a drag over the preview (the magnifier refilled
+// from a snapshot whose fourth bytes are 0xAB) and a repaint of the whole window.
+TEST_F(PaintTest, EverySurfacePixelStaysOpaque) {
+    Start({1024, 768});
+    auto expectOpaque = [&](const char* when) {
+        const core::ImageView surface = Form1->SurfaceView();
+        for (std::int32_t y = 0; y < surface.Height(); ++y)
+            for (std::int32_t x = 0; x < surface.Width(); ++x)
+                ASSERT_EQ(surface.Row(y)[x] >> 24, 0xFFu) << when << " at " << x << "," << y;
+    };
+    expectOpaque("after the start");
+    PressAt(100, 100);
+    for (std::int32_t step = 1; step <= 5; ++step) MoveTo(100 + 7 * step, 100 + 3 * step);
+    desktop->Release(mbLeft);
+    expectOpaque("after a drag");
+    Form1->Invalidate();
+    desktop->DeliverPendingPaints();
+    expectOpaque("after a repaint");
+}
+
 }  // namespace

@@ -33,12 +33,12 @@ QImage IconImage(const std::vector<std::uint32_t>& pixels) {
 
 }  // namespace
 
-FormWidget::FormWidget(platform::WindowEvents& events, const platform::WindowStyle& style, Desktop desktop)
+FormWidget::FormWidget(platform::WindowEvents& events, const platform::WindowStyle& style)
     : QWidget(nullptr,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                   (style.minimizeBox ? Qt::WindowMinimizeButtonHint : Qt::WindowType{}) |
                   (style.maximizeBox ? Qt::WindowMaximizeButtonHint : Qt::WindowType{})),
-      events_(events), alphaCounts_(desktop == Desktop::Wayland) {
+      events_(events) {
     setWindowTitle(QString::fromStdString(style.caption));
     if (QImage icon = IconImage(style.icon32); !icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     // The form paints every pixel itself from the surface.
@@ -78,8 +78,7 @@ void FormWidget::WatchPrecisePointer() {
 
 void FormWidget::Present(core::ImageView surface, core::Rect area) {
     // Shown straight from the library's surface, which stays put until it presents another one,
-    // so no second copy of the window's pixels is kept. The library's surfaces lie top-down. The
-    // surface's fourth bytes are no colour; painting makes them opaque where the display reads them.
+    // so no second copy of the window's pixels is kept. The library's surfaces lie top-down.
     const auto* top = reinterpret_cast<const uchar*>(surface.IsEmpty() ? nullptr : surface.Row(0));
     if (shown_.constBits() != top || shown_.width() != surface.Width() || shown_.height() != surface.Height()) {
         if (surface.IsEmpty() || surface.RowStride() <= 0) {
@@ -102,20 +101,19 @@ void FormWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = shown_.devicePixelRatio();
+    // In toolkit units the surface covers some units wholly and, on a scaled output with an odd
+    // number of device pixels, a last column or row in part.
+    const QSizeF size = shown_.deviceIndependentSize();
+    const QRect whollyCovered(0, 0, static_cast<int>(std::floor(size.width())), static_cast<int>(std::floor(size.height())));
+    const QRect touched(0, 0, static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
     for (const QRect& r : event->region()) {
-        painter.fillRect(r, QColor::fromRgb(kUnpaintedColor));
-        const QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
-        if (alphaCounts_) {
-            QImage opaque = shown_.copy(source.toAlignedRect());
-            for (int y = 0; y < opaque.height(); ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(opaque.scanLine(y));
-                for (int x = 0; x < opaque.width(); ++x) row[x] |= 0xFF000000u;
-            }
-            opaque.setDevicePixelRatio(ratio);
-            painter.drawImage(QRectF(r), opaque);
-        } else {
-            painter.drawImage(QRectF(r), shown_, source);
-        }
+        // Filled only where the window is larger than the surface, for a moment.
+        for (const QRect& uncovered : QRegion(r).subtracted(whollyCovered))
+            painter.fillRect(uncovered, QColor::fromRgb(kUnpaintedColor));
+        const QRect shown = r.intersected(touched);
+        if (shown.isEmpty()) continue;
+        const QRectF source(shown.x() * ratio, shown.y() * ratio, shown.width() * ratio, shown.height() * ratio);
+        painter.drawImage(QRectF(shown), shown_, source);
     }
 }
 

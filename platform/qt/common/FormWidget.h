@@ -9,7 +9,6 @@
 #include "core/Geometry.h"
 #include "core/ImageView.h"
 #include "platform/backend/Backend.h"
-#include "platform/qt/common/Desktop.h"
 
 namespace qtdesktop {
 
@@ -19,7 +18,7 @@ namespace qtdesktop {
 // the form in client coordinates, wherever the pointer is, even over a native control.
 class FormWidget : public QWidget {
 public:
-    FormWidget(platform::WindowEvents& events, const platform::WindowStyle& style, Desktop desktop);
+    FormWidget(platform::WindowEvents& events, const platform::WindowStyle& style);
 
     platform::WindowEvents& Events() const { return events_; }
     void Present(core::ImageView surface, core::Rect area);
@@ -61,9 +60,8 @@ private:
     void BeforeInput() const;
 
     platform::WindowEvents& events_;
-    // An X server reads no alpha from a window's pixels, a Wayland compositor does: there the
-    // painted area is copied with its fourth bytes made opaque.
-    bool alphaCounts_;
+    // The library's surface. Its fourth bytes are opaque (platform/graphics/FourthByte.h), so it is
+    // shown as it is also where the display reads them as alpha (a Wayland compositor).
     QImage shown_;
     bool captured_ = false;
     std::optional<QPointF> precise_;  // the last pointer position the window saw, toolkit units

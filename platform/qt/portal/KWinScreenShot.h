@@ -2,9 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/ImageView.h"
 #include "platform/qt/common/Desktop.h"
-
-class QImage;
 
 namespace qtdesktop::wayland {
 
@@ -21,9 +20,12 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // The primary output in device pixels (Format_RGB32). Through XWayland (`desktop`) that is
-    // the part of the layout the X screen covers, in the device pixels of the outputs under it.
-    static QImage Capture(Desktop desktop);
+    // The primary output in device pixels onto `destination` from its top-left corner, as
+    // CopyPrimaryOutput (platform/qt/common/DesktopPicture.h) copies a picture of it. Through
+    // XWayland (`desktop`) that is the part of the layout the X screen covers, in the device
+    // pixels of the outputs under it. Throws Unavailable, with `destination` then partly written
+    // at most where the pipe broke off.
+    static void Capture(Desktop desktop, core::ImageView destination);
 };
 
 }  // namespace qtdesktop::wayland

@@ -22,10 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/base/TPersistent.h"
 #include "platform/qt/common/DesktopPicture.h"
 #include "platform/qt/common/PrimaryScreen.h"
+#include "platform/qt/portal/PngPicture.h"
 
 namespace qtdesktop::wayland {
 
@@ -86,6 +88,25 @@ core::Rect PrimaryInPicture(QSize picture, Desktop desktop) {
     auto device = [scale](int coordinate) { return static_cast<std::int32_t>(std::lround(coordinate * scale)); };
     return core::Rect::FromLTRB(device(area.left()), device(area.top()), device(area.left() + area.width()),
                                 device(area.top() + area.height()));
+}
+
+// The primary output's part of the picture in `file` onto `destination`, as CopyPrimaryOutput
+// copies it. Where the picture is that part pixel for pixel and of `destination`'s size (one
+// monitor), it is decoded straight into `destination`: no picture-sized buffer, whose fresh
+// memory alone costs a page fault every 4 KiB, and no copy.
+void ReadPrimaryOutput(const QString& file, core::ImageView destination, Desktop desktop) {
+    if (const std::optional<core::Size> size = PngSize(file)) {
+        core::Size screen = PrimaryScreenRect(desktop).GetSize();
+        if (screen.width <= 0 || screen.height <= 0) screen = *size;
+        if (screen == *size && destination.GetSize() == *size &&
+            PrimaryInPicture(QSize(size->width, size->height), desktop) == core::Rect::FromSize(*size) &&
+            ReadPngInto(file, destination))
+            return;
+    }
+    const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull()) throw PortalScreenshot::Unavailable("its picture " + file.toStdString() + " could not be read");
+    if (!CopyPrimaryOutput(picture, PrimaryInPicture(picture.size(), desktop), destination, desktop))
+        throw PortalScreenshot::Unavailable("its picture does not hold the primary output");
 }
 
 }  // namespace
@@ -241,13 +262,12 @@ bool PortalScreenshot::Capture(core::ImageView destination, Desktop desktop, boo
     const QUrl uri(answer.results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) throw Unavailable("it named no picture file (\"" + uri.toString().toStdString() + "\")");
     const QString file = uri.toLocalFile();
-    const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
     // The picture is ours once handed over; left behind it would pile up in the user's folders.
-    QFile::remove(file);
-    if (picture.isNull()) throw Unavailable("its picture " + file.toStdString() + " could not be read");
-
-    if (!CopyPrimaryOutput(picture, PrimaryInPicture(picture.size(), desktop), destination, desktop))
-        throw Unavailable("its picture does not hold the primary output");
+    struct RemovedAfterwards {
+        const QString& file;
+        ~RemovedAfterwards() { QFile::remove(file); }
+    } removed{file};
+    ReadPrimaryOutput(file, destination, desktop);
     return noticeShown;
 }
 

@@ -62,7 +62,8 @@ void WaylandCapture::CaptureUntilStill(core::ImageView destination) {
         try {
             CaptureOnce(destination, false);
         } catch (const Exception&) {
-            // `destination` still holds the capture before, which did succeed.
+            // `destination` still holds the capture before, which did succeed (in part only, where
+            // the failed one broke off in the middle of its reading).
             return;
         }
         const std::uint64_t digest = PictureDigest(destination);
@@ -85,10 +86,8 @@ bool WaylandCapture::CaptureOnce(core::ImageView destination, bool notice) {
     // where it grants it: no pointer in the picture, no file, no question.
     std::string kwinProblem;
     try {
-        const QImage picture = KWinScreenShot::Capture(desktop_);
-        if (CopyPrimaryOutput(picture, core::Rect::FromSize({picture.width(), picture.height()}), destination, desktop_))
-            return false;
-        kwinProblem = "its picture was empty";
+        KWinScreenShot::Capture(desktop_, destination);
+        return false;
     } catch (const KWinScreenShot::Unavailable& e) {
         kwinProblem = e.what();
     }

@@ -27,7 +27,9 @@ public:
 
     // Copies the primary output onto `destination` from its top-left corner. Throws Exception
     // with a message for the user when the portal's request is refused or cancelled, or when no
-    // way of capturing works; `destination` is then untouched.
+    // way of capturing works; `destination` is then untouched, except where a picture read
+    // straight into it broke off in the middle (KWin's pipe ending early, a damaged picture file,
+    // the screen copy failing after it began): its rows up to there may then be written.
     void Capture(core::ImageView destination);
 
     // One of the program's windows just left the screen. A compositor may animate it away for
