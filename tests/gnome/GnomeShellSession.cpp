@@ -27,6 +27,19 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+// The last lines of a log, for a failure to explain itself.
+std::string LogTail(const std::string& path) {
+    constexpr std::size_t kLines = 30;
+    const std::string text = ReadFile(path);
+    std::size_t start = text.size();
+    for (std::size_t lines = 0; lines <= kLines && start > 0; ++lines) {
+        const std::size_t newline = text.rfind('\n', start - 1);
+        if (newline == std::string::npos) return text;
+        start = newline;
+    }
+    return text.substr(start + 1);
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path);
     out << text;
@@ -38,6 +51,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 // the top bar.
 constexpr const char* kLauncher = R"launcher(set -e
 D=$1
+exec >"$D/shell.log" 2>&1
 mount -t tmpfs tmpfs /run/systemd
 export XDG_RUNTIME_DIR=$D/runtime HOME=$D/home XDG_CURRENT_DESKTOP=GNOME
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME"; chmod 700 "$XDG_RUNTIME_DIR"
@@ -116,8 +130,10 @@ GnomeShellSession::GnomeShellSession(Options options) : options_(std::move(optio
         if (!sessionBus_.empty() && std::filesystem::exists(directory_ + "/desktop-ready") &&
             RunCommand({PIXELMOTH_GNOME_SHELL_TOOL, "screenshot", directory_ + "/ready.png"}, ClientEnvironment()).exitCode == 0)
             break;
-        if (shell_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("gnome-shell ended at start");
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("gnome-shell did not start in time");
+        if (shell_->WaitFor(std::chrono::milliseconds(0)))
+            throw std::runtime_error("gnome-shell ended at start; its output:\n" + LogTail(directory_ + "/shell.log"));
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("gnome-shell did not start in time; its output:\n" + LogTail(directory_ + "/shell.log"));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     for (auto [file, pid] : {std::pair{"/system-bus.pid", &systemBus_}, std::pair{"/session-bus.pid", &sessionBusDaemon_}}) {
