@@ -106,9 +106,17 @@ TEST_F(PngPictureTest, RefusesWhatIsNoWholePng) {
         out.close();
         Destination destination(8, 6, core::RowOrder::TopDown);
         EXPECT_FALSE(ReadPngInto(file, destination.view)) << b.name;
-        if (std::string(b.name) != "cut short") {
-            EXPECT_FALSE(PngSize(file).has_value()) << b.name;
-        }
+        // So a file cut short is never read straight into the snapshot, where it would leave the
+        // rows before the cut written.
+        EXPECT_FALSE(PngSize(file).has_value()) << b.name;
+    }
+    for (const int kept : {33, static_cast<int>(bytes.size()) - 1}) {
+        const QString file = directory_.filePath(QStringLiteral("short.png"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes.left(kept));
+        out.close();
+        EXPECT_FALSE(PngSize(file).has_value()) << "the first " << kept << " bytes";
     }
     Destination destination(8, 6, core::RowOrder::TopDown);
     EXPECT_FALSE(ReadPngInto(directory_.filePath(QStringLiteral("missing.png")), destination.view));

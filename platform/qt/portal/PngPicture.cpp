@@ -65,6 +65,21 @@ std::optional<core::Size> PngSize(const QString& file) {
     };
     const std::uint32_t width = word(16), height = word(20);
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return std::nullopt;
+    // A file cut short would break off the straight read with rows of the destination written:
+    // the chunks, each its length, type, data and checksum, must reach the end chunk within the
+    // file. Only their heads are read.
+    const qint64 size = in.size();
+    qint64 at = 8;
+    for (;;) {
+        if (!in.seek(at)) return std::nullopt;
+        const QByteArray chunk = in.read(8);
+        if (chunk.size() < 8) return std::nullopt;
+        const auto* b = reinterpret_cast<const unsigned char*>(chunk.constData());
+        const qint64 length = (qint64{b[0]} << 24) | (qint64{b[1]} << 16) | (qint64{b[2]} << 8) | b[3];
+        at += 8 + length + 4;
+        if (at > size) return std::nullopt;
+        if (chunk.mid(4, 4) == "IEND") break;
+    }
     return core::Size{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
 }
 

@@ -9,7 +9,8 @@
 
 namespace qtdesktop::wayland {
 
-// The size a PNG file declares, read from its header; nothing when it is no PNG file.
+// The size a PNG file declares, read from its header; nothing when it is no PNG file or one cut
+// short (its chunks do not reach its end chunk within the file).
 std::optional<core::Size> PngSize(const QString& file);
 
 // Decodes the PNG file `file` straight into `destination`, row by row into its own memory, with
