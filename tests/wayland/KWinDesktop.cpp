@@ -58,10 +58,13 @@ KWinDesktop::KWinDesktop(Options options) : options_(options) {
     if (options_.programEntry)
         std::filesystem::copy_file(PIXELMOTH_DESKTOP_ENTRY,
                                    data + "/applications/" + std::filesystem::path(PIXELMOTH_DESKTOP_ENTRY).filename().string());
-    // No window decorations, so that a window's client area is where KWin places it.
+    // No window decorations, so that a window's client area is where KWin places it; no glow in
+    // the top-left corner, which KWin lights over the windows when a mouse nears it along the
+    // screen's left edge.
     WriteFile(home_ + "/.config/kwinrc", std::string("[Windows]\nPlacement=") +
                                              (options_.centred ? "Centered" : "ZeroCornered") +
-                                             "\n\n[org.kde.kdecoration2]\nNoPlugin=true\n");
+                                             "\n\n[org.kde.kdecoration2]\nNoPlugin=true\n"
+                                             "\n[Plugins]\nscreenedgeEnabled=false\n");
     // KWin locks the screen after five idle minutes; locked, it answers no screenshot requests
     // and shows no new window.
     WriteFile(home_ + "/.config/kscreenlockerrc", "[Daemon]\nAutolock=false\nLockOnResume=false\nTimeout=0\n");

@@ -178,7 +178,10 @@ std::vector<DesktopCase> KWinDesktops() {
                 KWinDesktop::Options{.mode = {1024 * scale, 768 * scale}, .scale = scale, .xwayland = xwayland, .centred = true});
         };
     };
-    return {{"Scale1", kwin(1, false)}, {"Scale2", kwin(2, false)}};
+    return {{"Scale1", kwin(1, false)},
+            {"Scale2", kwin(2, false)},
+            {"XWaylandScale1", kwin(1, true)},
+            {"XWaylandScale2", kwin(2, true)}};
 }
 
 }  // namespace e2e

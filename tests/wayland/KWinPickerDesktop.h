@@ -65,10 +65,7 @@ private:
     core::Point origin_;
 };
 
-// Wayland at scale 1 and 2. Through XWayland (its picks in PixelmothOnKWinTest.cpp) the
-// desktop drives the program too, but two cases fail there: at scale 1 the link label stays
-// hovered once the pointer leaves the X window for a Wayland one (the X server had the leave),
-// and at scale 2, 3 of 12 picks in one run were lost with the X server's pointer in place.
+// Wayland and XWayland, each at scale 1 and 2.
 std::vector<DesktopCase> KWinDesktops();
 
 }  // namespace e2e
