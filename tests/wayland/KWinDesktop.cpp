@@ -93,8 +93,9 @@ KWinDesktop::KWinDesktop(Options options) : options_(options) {
                     {"NO_AT_BRIDGE", "1"}};
     StartBus();
     StartCompositor();
-    input_ = std::make_unique<PointerDevice>(ClientEnvironment(),
-                                             std::vector<std::string>{PIXELMOTH_KWIN_INPUT, std::to_string(options_.scale)});
+    // Each move ends with a step of one logical pixel (PointerDevice::MoveTo).
+    input_ = std::make_unique<PointerDevice>(
+        ClientEnvironment(), std::vector<std::string>{PIXELMOTH_KWIN_INPUT, std::to_string(options_.scale)}, options_.scale);
     WaitUntilScreenshotsWork();
 }
 

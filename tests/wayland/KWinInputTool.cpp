@@ -4,12 +4,8 @@
 //   move X Y      the pointer to (X, Y) of the layout in device pixels, which must lie on the
 //                 screen; positions go to KWin in logical pixels, so at scale S only multiples
 //                 of S land exactly. The first move places the pointer; every later one moves it
-//                 on by relative motion, as a mouse does, its last step one logical pixel long
-//                 from the neighbour on the side it came from (a target on a window's edge is
-//                 reached exactly from inside). Both for XWayland 22.1: after an absolute motion
-//                 over an X window it keeps the pointer there when KWin says it left; and a press
-//                 right after the relative motion that entered an X window lands that motion's
-//                 distance further on, where one more motion inside the window puts it right.
+//                 on by relative motion, as a mouse does: after an absolute motion over an X
+//                 window XWayland 22.1 keeps the pointer there when KWin says it left.
 //   press N       button N down (1 left, 2 middle, 3 right)
 //   release N     button N up
 //   key CODE...   the keys with these Linux input event codes pressed in turn, then released
@@ -67,11 +63,6 @@ int main(int argc, char** argv) {
 
     input_tool::Device device;
     std::optional<std::pair<int, int>> placed;  // where the last move put the pointer, logical pixels
-    auto moveBy = [&](int dx, int dy) {
-        org_kde_kwin_fake_input_pointer_motion(globals.input, wl_fixed_from_int(dx), wl_fixed_from_int(dy));
-        placed->first += dx;
-        placed->second += dy;
-    };
     device.move = [&](std::istream& words) {
         int x = 0, y = 0;
         if (!(words >> x >> y)) return false;
@@ -79,15 +70,12 @@ int main(int argc, char** argv) {
         y /= scale;
         if (!placed) {
             org_kde_kwin_fake_input_pointer_motion_absolute(globals.input, wl_fixed_from_int(x), wl_fixed_from_int(y));
-            placed = {x, y};
-            return true;
+        } else if (x != placed->first || y != placed->second) {
+            // (KWin sends no motion for a move by nothing.)
+            org_kde_kwin_fake_input_pointer_motion(globals.input, wl_fixed_from_int(x - placed->first),
+                                                   wl_fixed_from_int(y - placed->second));
         }
-        auto towards = [](int from, int to) { return from < to ? -1 : from > to ? 1 : 0; };
-        const int lastX = towards(placed->first, x), lastY = towards(placed->second, y);
-        const int approachX = x + lastX - placed->first, approachY = y + lastY - placed->second;
-        // KWin sends no motion for a move by nothing.
-        if (approachX != 0 || approachY != 0) moveBy(approachX, approachY);
-        if (lastX != 0 || lastY != 0) moveBy(-lastX, -lastY);
+        placed = {x, y};
         return true;
     };
     device.button = [&](std::uint32_t code, wl_pointer_button_state state) {

@@ -88,38 +88,26 @@ int KWinPickerDesktop::CloseProgram() {
 
 core::Rect KWinPickerDesktop::ClientRect() {
     if (!options_.xwayland) return core::Rect::FromPointSize(origin_, window_layout::WindowSize(ScreenSize()));
-    const CommandResult found = RunCommand(
-        {"sh", "-c", "xdotool search --onlyvisible --name '^Pixelmoth$' getwindowgeometry --shell | head -n 5"},
-        desktop_.ClientEnvironment());
-    auto value = [&](const std::string& name) -> std::optional<std::int32_t> {
-        const auto at = found.output.find(name + "=");
-        if (at == std::string::npos) return std::nullopt;
-        return std::stoi(found.output.substr(at + name.size() + 1));
-    };
-    const auto id = found.output.find("WINDOW=");
-    const auto x = value("X"), y = value("Y"), width = value("WIDTH"), height = value("HEIGHT");
-    if (found.exitCode != 0 || id == std::string::npos || !x || !y || !width || !height) return {};
-    windowId_ = found.output.substr(id + 7, found.output.find('\n', id) - id - 7);
-    origin_ = {*x, *y};
-    return core::Rect::FromPointSize(origin_, {*width, *height});
+    const core::Rect window = xWindow_.ClientRect();
+    origin_ = window.TopLeft();
+    return window;
 }
 
 void KWinPickerDesktop::MoveTo(core::Point screen) {
     desktop_.Input().MoveTo({screen.x * Factor(), screen.y * Factor()});
+    pointer_ = screen;
     // Away from the X window the X server is not told where the pointer went.
-    if (options_.xwayland && ClientRect().Contains(screen)) WaitForXPointer(screen);
+    if (options_.xwayland && ClientRect().Contains(screen)) xWindow_.WaitForPointer(screen);
 }
 
-void KWinPickerDesktop::WaitForXPointer(core::Point screen) {
-    WaitUntil([&] {
-        const CommandResult found = RunCommand({"xdotool", "getmouselocation", "--shell"}, desktop_.ClientEnvironment());
-        auto value = [&](const std::string& name) {
-            const auto at = found.output.find(name + "=");
-            return at == std::string::npos ? std::string() : found.output.substr(at + name.size() + 1, found.output.find('\n', at) - at - name.size() - 1);
-        };
-        return value("X") == std::to_string(screen.x) && value("Y") == std::to_string(screen.y) &&
-               value("WINDOW") == windowId_;
-    }, "the X server did not put the pointer over the window at " + std::to_string(screen.x) + ", " + std::to_string(screen.y));
+void KWinPickerDesktop::Press(int button) {
+    desktop_.Input().Press(button);
+    if (options_.xwayland) xWindow_.TookPress(button, pointer_);
+}
+
+void KWinPickerDesktop::Release(int button) {
+    desktop_.Input().Release(button);
+    if (options_.xwayland) xWindow_.TookRelease(button);
 }
 
 void KWinPickerDesktop::Settle() {
@@ -127,27 +115,15 @@ void KWinPickerDesktop::Settle() {
     desktop_.Input().MoveTo({device.width - options_.scale, device.height - options_.scale});
 }
 
-std::string KWinPickerDesktop::Clipboard() const {
-    const std::vector<std::string> command =
-        options_.xwayland ? std::vector<std::string>{"xclip", "-o", "-selection", "clipboard"}
-                          : std::vector<std::string>{"wl-paste", "-n"};
-    return RunCommand(command, desktop_.ClientEnvironment(), std::chrono::seconds(5)).output;
-}
-
 std::string KWinPickerDesktop::CopyFocusedText() {
-    // A placeholder first, so that what is read is this copy's. The tools leave a helper behind
-    // that serves it and may take the clipboard only after they returned: the keys wait until
-    // it holds the placeholder, or the helper could overwrite the program's copy.
-    const std::string placeholder = "(nothing copied)";
-    const std::vector<std::string> fill =
-        options_.xwayland ? std::vector<std::string>{"sh", "-c", "printf %s \"$0\" | xclip -selection clipboard", placeholder}
-                          : std::vector<std::string>{"wl-copy", placeholder};
-    Process filling(fill, desktop_.ClientEnvironment(), Process::Output::Discard);
-    if (filling.WaitFor(kPatience) != 0) throw std::runtime_error("the clipboard tool failed");
-    WaitUntilSelectionHolds([this] { return Clipboard(); }, placeholder, "clipboard");
-    desktop_.Input().Keys({KEY_LEFTCTRL, KEY_A});
-    desktop_.Input().Keys({KEY_LEFTCTRL, KEY_C});
-    return ReadNewSelection([this] { return Clipboard(); }, placeholder, "clipboard");
+    auto keys = [this] {
+        desktop_.Input().Keys({KEY_LEFTCTRL, KEY_A});
+        desktop_.Input().Keys({KEY_LEFTCTRL, KEY_C});
+    };
+    if (options_.xwayland) return xWindow_.CopyWithKeys(keys);
+    return CopyIntoSelection({"wl-copy"}, desktop_.ClientEnvironment(), [this] {
+        return RunCommand({"wl-paste", "-n"}, desktop_.ClientEnvironment(), std::chrono::seconds(5)).output;
+    }, keys, "clipboard");
 }
 
 Picture KWinPickerDesktop::Screenshot() {
@@ -157,12 +133,10 @@ Picture KWinPickerDesktop::Screenshot() {
     Picture screen(shot.width / factor, shot.height / factor);
     for (std::int32_t y = 0; y < screen.height; ++y)
         for (std::int32_t x = 0; x < screen.width; ++x) screen.Set(x, y, shot.At(x * factor, y * factor));
-    const core::Rect window = ClientRect();
-    if (window.IsEmpty()) return screen;
-    const CommandResult own = RunCommand({"sh", "-c", "import -window " + windowId_ + " ppm:- 2>/dev/null"},
-                                         desktop_.ClientEnvironment());
-    if (own.exitCode != 0) return screen;
-    const Picture pixels = Picture::FromPpm(own.output);
+    if (ClientRect().IsEmpty()) return screen;
+    const std::optional<Picture> own = xWindow_.Pixels();
+    if (!own) return screen;
+    const Picture& pixels = *own;
     for (std::int32_t y = 0; y < pixels.height; ++y)
         for (std::int32_t x = 0; x < pixels.width; ++x) {
             const core::Point at{origin_.x + x, origin_.y + y};
