@@ -33,8 +33,9 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 // Runs in the new mount namespace: a tmpfs over /run/systemd, the extension, the two buses and
-// the shell. Arguments: the session's folder, the monitor's size as WxH, and "no-top-bar" to hide
-// the top bar.
+// the shell. Arguments: the session's folder, the monitor's size as WxH, "no-top-bar" to hide
+// the top bar, and "x11" for the shell's XWayland, whose display and authority the extension
+// writes into the file x11 of the session's folder.
 constexpr const char* kLauncher = R"launcher(set -e
 D=$1
 mount -t tmpfs tmpfs /run/systemd
@@ -46,7 +47,7 @@ cat > "$E/metadata.json" <<'J'
 {"uuid": "pixelmoth-test@pixelmoth.invalid", "name": "Pixelmoth test", "description": "Animations on, no overview, no banners", "shell-version": ["43"]}
 J
 cat > "$E/extension.js" <<'J'
-const {St} = imports.gi;
+const {GLib, St} = imports.gi;
 const Main = imports.ui.main;
 function init() {
     return {
@@ -55,13 +56,14 @@ function init() {
             Main.messageTray.bannerBlocked = true;
             Main.layoutManager.connect('startup-complete', () => Main.overview.hide());
             TOP_BAR
+            GLib.file_set_contents('X11_FILE', `${GLib.getenv('DISPLAY') || ''}\n${GLib.getenv('XAUTHORITY') || ''}\n`);
         },
         disable() {},
     };
 }
 J
 if [ "$3" = no-top-bar ]; then TOP_BAR='Main.panel.hide();'; else TOP_BAR=; fi
-sed -i "s/TOP_BAR/$TOP_BAR/" "$E/extension.js"
+sed -i "s/TOP_BAR/$TOP_BAR/; s|X11_FILE|$D/x11|" "$E/extension.js"
 dbus-daemon --session --fork --print-pid=4 --address="unix:path=$D/system-bus" 4>"$D/system-bus.pid"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$D/system-bus"
 # The session bus the services it starts end with.
@@ -72,7 +74,8 @@ gsettings set org.gnome.shell disable-user-extensions false
 gsettings set org.gnome.shell enabled-extensions "['pixelmoth-test@pixelmoth.invalid']"
 gsettings set org.gnome.desktop.interface enable-hot-corners false
 mv "$D/session-bus.tmp" "$D/session-bus"
-exec gnome-shell --headless --wayland --no-x11 --virtual-monitor "$2"
+if [ "$4" = x11 ]; then X11=; else X11=--no-x11; fi
+exec gnome-shell --headless --wayland $X11 --virtual-monitor "$2"
 )launcher";
 
 }  // namespace
@@ -85,17 +88,18 @@ GnomeShellSession::GnomeShellSession(Options options) : options_(std::move(optio
     const std::string size = std::to_string(options_.monitor.width) + "x" + std::to_string(options_.monitor.height);
     shell_ = std::make_unique<Process>(
         std::vector<std::string>{"unshare", "-m", "sh", directory_ + "/launch.sh", directory_, size,
-                                 options_.topBar ? "top-bar" : "no-top-bar"},
+                                 options_.topBar ? "top-bar" : "no-top-bar", options_.xwayland ? "x11" : "no-x11"},
         Environment{{"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}}, Process::Output::Discard);
 
-    // Ready when the shell takes a screenshot: its interfaces are up, and its first frame drawn.
+    // Ready when the shell takes a screenshot: its interfaces are up, and its first frame drawn;
+    // with XWayland, once the extension has said where it is.
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     for (;;) {
         if (sessionBus_.empty()) {
             sessionBus_ = ReadFile(directory_ + "/session-bus");
             while (!sessionBus_.empty() && sessionBus_.back() == '\n') sessionBus_.pop_back();
         }
-        if (!sessionBus_.empty() &&
+        if (!sessionBus_.empty() && (!options_.xwayland || !ReadFile(directory_ + "/x11").empty()) &&
             RunCommand({PIXELMOTH_GNOME_SHELL_TOOL, "screenshot", directory_ + "/ready.png"}, ClientEnvironment()).exitCode == 0)
             break;
         if (shell_->WaitFor(std::chrono::milliseconds(0))) throw std::runtime_error("gnome-shell ended at start");
@@ -105,6 +109,13 @@ GnomeShellSession::GnomeShellSession(Options options) : options_(std::move(optio
     for (auto [file, pid] : {std::pair{"/system-bus.pid", &systemBus_}, std::pair{"/session-bus.pid", &sessionBusDaemon_}}) {
         const std::string text = ReadFile(directory_ + file);
         if (!text.empty()) *pid = static_cast<pid_t>(std::stol(text));
+    }
+    if (options_.xwayland) {
+        // Written by the extension as the shell enabled it.
+        std::istringstream x11(ReadFile(directory_ + "/x11"));
+        std::getline(x11, xDisplay_);
+        std::getline(x11, xAuthority_);
+        if (xDisplay_.empty()) throw std::runtime_error("gnome-shell started without XWayland");
     }
     SetPermission(options_.permission);
     if (options_.scale != 1) SetScale(options_.scale);
@@ -131,7 +142,8 @@ Environment GnomeShellSession::ClientEnvironment() const {
     return {{"XDG_RUNTIME_DIR", directory_ + "/runtime"},
             // A full path, which holds where the runtime folder is set otherwise.
             {"WAYLAND_DISPLAY", directory_ + "/runtime/wayland-0"},
-            {"DISPLAY", ""},
+            {"DISPLAY", xDisplay_},
+            {"XAUTHORITY", xAuthority_},
             {"DBUS_SESSION_BUS_ADDRESS", sessionBus_},
             {"XDG_CURRENT_DESKTOP", "GNOME"},
             {"HOME", directory_ + "/home"},
