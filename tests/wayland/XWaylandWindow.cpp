@@ -1,5 +1,6 @@
 #include "XWaylandWindow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <stdexcept>
@@ -26,6 +27,8 @@ std::optional<std::string> Value(const std::string& output, const std::string& n
     }
     return std::nullopt;
 }
+
+unsigned ButtonBit(int button) { return button >= 1 && button <= 3 ? 1u << (button - 1) : 0u; }
 
 }  // namespace
 
@@ -74,12 +77,6 @@ void XWaylandWindow::WaitForPointer(core::Point screen) {
     WaitForPointerState([&](const Pointer& pointer) { return pointer.at == screen && !id_.empty() && pointer.window == id_; },
                         "put the pointer over the window at " + std::to_string(screen.x) + ", " + std::to_string(screen.y));
 }
-
-namespace {
-
-unsigned ButtonBit(int button) { return button >= 1 && button <= 3 ? 1u << (button - 1) : 0u; }
-
-}  // namespace
 
 void XWaylandWindow::TookPress(int button, core::Point screen) {
     if (!ClientRect().Contains(screen)) return;
