@@ -6,7 +6,7 @@
 // interface, the readout through that interface's clipboard, the screen through the shell's
 // own screenshots, without the pointer. Positions are device pixels: GNOME lays its monitors
 // out in device pixels, at scale 2 too. Through XWayland (an X11 program in the session) the X
-// screen has the monitor's device pixels too; the window and the readout are then the X
+// screen has the monitor's device pixels as well; the window and the readout are then the X
 // server's (XWaylandWindow.h).
 
 #include <memory>

@@ -26,8 +26,8 @@ public:
         std::string permission = "yes";
         // The shell's top bar, whose clock changes what the screen shows every minute.
         bool topBar = true;
-        // The shell's XWayland for X11 programs (which the shell starts at launch when it has
-        // one); without it the shell runs without X11.
+        // The shell's XWayland, for X11 programs; the shell then starts it at launch. Without
+        // it the shell runs with no X11 at all.
         bool xwayland = false;
     };
 
