@@ -31,4 +31,19 @@ std::string ReadNewSelection(const std::function<std::string()>& read, const std
     return "(the " + selection + " kept " + read() + ")";
 }
 
+std::string CopyIntoSelection(std::vector<std::string> fill, const Environment& environment,
+                              const std::function<std::string()>& read, const std::function<void()>& copy,
+                              const std::string& selection) {
+    // The tools leave a helper behind that serves the placeholder and may take the selection only
+    // after they returned: the keys wait until it holds the placeholder, or the helper could
+    // overwrite the program's copy.
+    const std::string placeholder = "(nothing copied)";
+    fill.push_back(placeholder);
+    Process filling(fill, environment, Process::Output::Discard);
+    if (filling.WaitFor(kPatience) != 0) throw std::runtime_error("the " + selection + " tool failed");
+    WaitUntilSelectionHolds(read, placeholder, selection);
+    copy();
+    return ReadNewSelection(read, placeholder, selection);
+}
+
 }  // namespace e2e

@@ -4,8 +4,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Patience.h"
+#include "Process.h"
 
 namespace e2e {
 
@@ -27,5 +29,12 @@ void WaitUntilSelectionHolds(const std::function<std::string()>& read, const std
 // not come, which no readout can be mistaken for.
 std::string ReadNewSelection(const std::function<std::string()>& read, const std::string& placeholder,
                              const std::string& selection);
+
+// A copy as a user makes it, read through a selection: a placeholder put there first with `fill`
+// (a command that takes the text as its last argument) and waited for, then `copy` (the keys),
+// then what the selection holds (ReadNewSelection).
+std::string CopyIntoSelection(std::vector<std::string> fill, const Environment& environment,
+                              const std::function<std::string()>& read, const std::function<void()>& copy,
+                              const std::string& selection);
 
 }  // namespace e2e

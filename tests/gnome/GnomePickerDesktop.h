@@ -5,7 +5,9 @@
 // background with the top bar hidden, the pointer and keys through the shell's remote-desktop
 // interface, the readout through that interface's clipboard, the screen through the shell's
 // own screenshots, without the pointer. Positions are device pixels: GNOME lays its monitors
-// out in device pixels, at scale 2 too.
+// out in device pixels, at scale 2 too. Through XWayland (an X11 program in the session) the X
+// screen has the monitor's device pixels as well; the window and the readout are then the X
+// server's (XWaylandWindow.h).
 
 #include <memory>
 #include <optional>
@@ -17,13 +19,14 @@
 #include "PointerDevice.h"
 #include "Process.h"
 #include "StandInOpener.h"
+#include "XWaylandWindow.h"
 
 namespace e2e {
 
 class GnomePickerDesktop : public PickerDesktop {
 public:
     // `permission`: the portal's stored answer (GnomeShellSession::Options).
-    explicit GnomePickerDesktop(int scale, const std::string& permission = "yes");
+    explicit GnomePickerDesktop(int scale, const std::string& permission = "yes", bool xwayland = false);
     ~GnomePickerDesktop() override;
 
     core::Size ScreenSize() const override { return monitor_; }
@@ -38,9 +41,9 @@ public:
     // The program closes its main window on SIGTERM as its close box does.
     int CloseProgram() override;
     core::Rect ClientRect() override;
-    void MoveTo(core::Point screen) override { pointer_->MoveTo(screen); }
-    void Press(int button) override { pointer_->Press(button); }
-    void Release(int button) override { pointer_->Release(button); }
+    void MoveTo(core::Point screen) override;
+    void Press(int button) override;
+    void Release(int button) override;
     // The pointer to the screen's bottom-right corner, out of the window.
     void Settle() override;
     std::string CopyFocusedText() override;
@@ -52,15 +55,20 @@ private:
     // as the window, its top band, on a screen whose picture has no such run.
     std::optional<core::Point> FindWindow() const;
 
+    Environment ProgramEnvironment() const;
+
     core::Size monitor_;
+    bool xwayland_;
     GnomeShellSession shell_;
+    XWaylandWindow xWindow_{shell_.ClientEnvironment()};
     ScratchDirectory scratch_{"pixelmoth-gnome-program-"};
     std::unique_ptr<PointerDevice> pointer_;
     std::unique_ptr<Process> program_;
     core::Point origin_;
+    core::Point at_;  // where the last move put the pointer
 };
 
-// Wayland at scale 1 and 2.
+// Wayland and XWayland, each at scale 1 and 2.
 std::vector<DesktopCase> GnomeDesktops();
 
 }  // namespace e2e

@@ -47,8 +47,9 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 // Runs in the new mount namespace: a tmpfs over /run/systemd, the extension, the two buses and
-// the shell. Arguments: the session's folder, the monitor's size as WxH, and "no-top-bar" to hide
-// the top bar.
+// the shell. Arguments: the session's folder, the monitor's size as WxH, "no-top-bar" to hide
+// the top bar, and "x11" for the shell's XWayland, whose display and authority the extension
+// writes into the file x11 of the session's folder.
 constexpr const char* kLauncher = R"launcher(set -e
 D=$1
 exec >"$D/shell.log" 2>&1
@@ -86,13 +87,14 @@ function init() {
             if (Main.layoutManager._startingUp) Main.layoutManager.connect('startup-complete', leaveOverview);
             else leaveOverview();
             TOP_BAR
+            GLib.file_set_contents('X11_FILE', `${GLib.getenv('DISPLAY') || ''}\n${GLib.getenv('XAUTHORITY') || ''}\n`);
         },
         disable() {},
     };
 }
 J
 if [ "$3" = no-top-bar ]; then TOP_BAR='Main.panel.hide();'; else TOP_BAR=; fi
-sed -i -e "s/TOP_BAR/$TOP_BAR/" -e "s|READY_FILE|$D/desktop-ready|" "$E/extension.js"
+sed -i -e "s/TOP_BAR/$TOP_BAR/" -e "s|READY_FILE|$D/desktop-ready|" -e "s|X11_FILE|$D/x11|" "$E/extension.js"
 dbus-daemon --session --fork --print-pid=4 --address="unix:path=$D/system-bus" 4>"$D/system-bus.pid"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$D/system-bus"
 # The session bus the services it starts end with.
@@ -103,7 +105,8 @@ gsettings set org.gnome.shell disable-user-extensions false
 gsettings set org.gnome.shell enabled-extensions "['pixelmoth-test@pixelmoth.invalid']"
 gsettings set org.gnome.desktop.interface enable-hot-corners false
 mv "$D/session-bus.tmp" "$D/session-bus"
-exec gnome-shell --headless --wayland --no-x11 --virtual-monitor "$2"
+if [ "$4" = x11 ]; then X11=; else X11=--no-x11; fi
+exec gnome-shell --headless --wayland $X11 --virtual-monitor "$2"
 )launcher";
 
 }  // namespace
@@ -116,11 +119,12 @@ GnomeShellSession::GnomeShellSession(Options options) : options_(std::move(optio
     const std::string size = std::to_string(options_.monitor.width) + "x" + std::to_string(options_.monitor.height);
     shell_ = std::make_unique<Process>(
         std::vector<std::string>{"unshare", "-m", "sh", directory_ + "/launch.sh", directory_, size,
-                                 options_.topBar ? "top-bar" : "no-top-bar"},
+                                 options_.topBar ? "top-bar" : "no-top-bar", options_.xwayland ? "x11" : "no-x11"},
         Environment{{"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}}, Process::Output::Discard);
 
-    // Ready when the test's extension says the start and the overview are over, and the shell
-    // takes a screenshot: its interfaces are up, and its first frame drawn.
+    // Ready when the test's extension says the start and the overview are over (and, with
+    // XWayland, where that is), and the shell takes a screenshot: its interfaces are up, and its
+    // first frame drawn.
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     for (;;) {
         if (sessionBus_.empty()) {
@@ -128,6 +132,7 @@ GnomeShellSession::GnomeShellSession(Options options) : options_(std::move(optio
             while (!sessionBus_.empty() && sessionBus_.back() == '\n') sessionBus_.pop_back();
         }
         if (!sessionBus_.empty() && std::filesystem::exists(directory_ + "/desktop-ready") &&
+            (!options_.xwayland || !ReadFile(directory_ + "/x11").empty()) &&
             RunCommand({PIXELMOTH_GNOME_SHELL_TOOL, "screenshot", directory_ + "/ready.png"}, ClientEnvironment()).exitCode == 0)
             break;
         if (shell_->WaitFor(std::chrono::milliseconds(0)))
@@ -139,6 +144,13 @@ GnomeShellSession::GnomeShellSession(Options options) : options_(std::move(optio
     for (auto [file, pid] : {std::pair{"/system-bus.pid", &systemBus_}, std::pair{"/session-bus.pid", &sessionBusDaemon_}}) {
         const std::string text = ReadFile(directory_ + file);
         if (!text.empty()) *pid = static_cast<pid_t>(std::stol(text));
+    }
+    if (options_.xwayland) {
+        // Written by the extension as the shell enabled it.
+        std::istringstream x11(ReadFile(directory_ + "/x11"));
+        std::getline(x11, xDisplay_);
+        std::getline(x11, xAuthority_);
+        if (xDisplay_.empty()) throw std::runtime_error("gnome-shell started without XWayland");
     }
     SetPermission(options_.permission);
     if (options_.scale != 1) SetScale(options_.scale);
@@ -165,7 +177,8 @@ Environment GnomeShellSession::ClientEnvironment() const {
     return {{"XDG_RUNTIME_DIR", directory_ + "/runtime"},
             // A full path, which holds where the runtime folder is set otherwise.
             {"WAYLAND_DISPLAY", directory_ + "/runtime/wayland-0"},
-            {"DISPLAY", ""},
+            {"DISPLAY", xDisplay_},
+            {"XAUTHORITY", xAuthority_},
             {"DBUS_SESSION_BUS_ADDRESS", sessionBus_},
             {"XDG_CURRENT_DESKTOP", "GNOME"},
             {"HOME", directory_ + "/home"},

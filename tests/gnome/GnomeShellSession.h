@@ -26,6 +26,9 @@ public:
         std::string permission = "yes";
         // The shell's top bar, whose clock changes what the screen shows every minute.
         bool topBar = true;
+        // The shell's XWayland, for X11 programs; the shell then starts it at launch. Without
+        // it the shell runs with no X11 at all.
+        bool xwayland = false;
     };
 
     explicit GnomeShellSession(Options options);
@@ -33,7 +36,8 @@ public:
     GnomeShellSession(const GnomeShellSession&) = delete;
     GnomeShellSession& operator=(const GnomeShellSession&) = delete;
 
-    // What a program of this session needs: the Wayland socket, the buses, the desktop's name.
+    // What a program of this session needs: the Wayland socket, the buses, the desktop's name,
+    // and with XWayland its display and authority, as the shell has them.
     Environment ClientEnvironment() const;
     // The true pixels of the whole screen, in device pixels.
     Picture Screenshot() const;
@@ -52,6 +56,7 @@ private:
     std::string directory_;
     std::unique_ptr<Process> shell_;
     std::string sessionBus_;
+    std::string xDisplay_, xAuthority_;
     pid_t systemBus_ = -1;
     pid_t sessionBusDaemon_ = -1;
     mutable int backgrounds_ = 0;

@@ -61,10 +61,13 @@ KWinDesktop::KWinDesktop(Options options) : options_(options) {
     if (options_.programEntry)
         std::filesystem::copy_file(PIXELMOTH_DESKTOP_ENTRY,
                                    data + "/applications/" + std::filesystem::path(PIXELMOTH_DESKTOP_ENTRY).filename().string());
-    // No window decorations, so that a window's client area is where KWin places it.
+    // No window decorations, so that a window's client area is where KWin places it; no glow in
+    // the top-left corner, which KWin lights over the windows when a mouse nears it along the
+    // screen's left edge.
     WriteFile(home_ + "/.config/kwinrc", std::string("[Windows]\nPlacement=") +
                                              (options_.centred ? "Centered" : "ZeroCornered") +
-                                             "\n\n[org.kde.kdecoration2]\nNoPlugin=true\n");
+                                             "\n\n[org.kde.kdecoration2]\nNoPlugin=true\n"
+                                             "\n[Plugins]\nscreenedgeEnabled=false\n");
     // KWin locks the screen after five idle minutes; locked, it answers no screenshot requests
     // and shows no new window.
     WriteFile(home_ + "/.config/kscreenlockerrc", "[Daemon]\nAutolock=false\nLockOnResume=false\nTimeout=0\n");
@@ -93,8 +96,9 @@ KWinDesktop::KWinDesktop(Options options) : options_(options) {
                     {"NO_AT_BRIDGE", "1"}};
     StartBus();
     StartCompositor();
-    input_ = std::make_unique<PointerDevice>(ClientEnvironment(),
-                                             std::vector<std::string>{PIXELMOTH_KWIN_INPUT, std::to_string(options_.scale)});
+    // Each move ends with a step of one logical pixel (PointerDevice::MoveTo).
+    input_ = std::make_unique<PointerDevice>(
+        ClientEnvironment(), std::vector<std::string>{PIXELMOTH_KWIN_INPUT, std::to_string(options_.scale)}, options_.scale);
     WaitUntilScreenshotsWork();
 }
 
@@ -192,24 +196,17 @@ Picture KWinDesktop::Screenshot() const {
 
 std::string KWinDesktop::CopyFocusedText(bool x11Program) {
     const Environment environment = ClientEnvironment();
-    const auto clipboard = [&] {
-        const std::vector<std::string> command = x11Program ? std::vector<std::string>{"xclip", "-o", "-selection", "clipboard"}
-                                                            : std::vector<std::string>{"wl-paste", "-n"};
-        return RunCommand(command, environment, std::chrono::seconds(5)).output;
+    const auto keys = [this] {
+        input_->Keys({KEY_LEFTCTRL, KEY_A});
+        input_->Keys({KEY_LEFTCTRL, KEY_C});
     };
-    // A placeholder first, so that what is read is this copy's. The tools leave a helper behind
-    // that serves it and may take the clipboard only after they returned: the keys wait until
-    // it holds the placeholder, or the helper could overwrite the program's copy.
-    const std::string placeholder = "(nothing copied)";
-    const std::vector<std::string> fill =
-        x11Program ? std::vector<std::string>{"sh", "-c", "printf %s \"$0\" | xclip -selection clipboard", placeholder}
-                   : std::vector<std::string>{"wl-copy", placeholder};
-    Process filling(fill, environment, Process::Output::Discard);
-    if (filling.WaitFor(kPatience) != 0) throw std::runtime_error("the clipboard tool failed");
-    WaitUntilSelectionHolds(clipboard, placeholder, "clipboard");
-    input_->Keys({KEY_LEFTCTRL, KEY_A});
-    input_->Keys({KEY_LEFTCTRL, KEY_C});
-    return ReadNewSelection(clipboard, placeholder, "clipboard");
+    if (x11Program)
+        return CopyIntoSelection({"sh", "-c", "printf %s \"$0\" | xclip -selection clipboard"}, environment, [&] {
+            return RunCommand({"xclip", "-o", "-selection", "clipboard"}, environment, std::chrono::seconds(5)).output;
+        }, keys, "clipboard");
+    return CopyIntoSelection({"wl-copy"}, environment, [&] {
+        return RunCommand({"wl-paste", "-n"}, environment, std::chrono::seconds(5)).output;
+    }, keys, "clipboard");
 }
 
 }  // namespace e2e

@@ -1,8 +1,11 @@
 // A mouse and keyboard for a headless KWin, through its fake input protocol (KWin lets any
 // client use it when started with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1), driven line by line from
 // standard input like the virtual pointer tool:
-//   move X Y      the pointer to (X, Y) of the layout in device pixels; KWin takes logical
-//                 positions and rounds them, so at scale S only multiples of S land exactly
+//   move X Y      the pointer to (X, Y) of the layout in device pixels, which must lie on the
+//                 screen; positions go to KWin in logical pixels, so at scale S only multiples
+//                 of S land exactly. The first move places the pointer; every later one moves it
+//                 on by relative motion, as a mouse does: after an absolute motion over an X
+//                 window XWayland 22.1 keeps the pointer there when KWin says it left.
 //   press N       button N down (1 left, 2 middle, 3 right)
 //   release N     button N up
 //   key CODE...   the keys with these Linux input event codes pressed in turn, then released
@@ -14,7 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InputTool.h"
@@ -57,11 +62,20 @@ int main(int argc, char** argv) {
     std::cout << "ready" << std::endl;
 
     input_tool::Device device;
+    std::optional<std::pair<int, int>> placed;  // where the last move put the pointer, logical pixels
     device.move = [&](std::istream& words) {
-        double x = 0, y = 0;
+        int x = 0, y = 0;
         if (!(words >> x >> y)) return false;
-        org_kde_kwin_fake_input_pointer_motion_absolute(globals.input, wl_fixed_from_double(x / scale),
-                                                        wl_fixed_from_double(y / scale));
+        x /= scale;
+        y /= scale;
+        if (!placed) {
+            org_kde_kwin_fake_input_pointer_motion_absolute(globals.input, wl_fixed_from_int(x), wl_fixed_from_int(y));
+        } else if (x != placed->first || y != placed->second) {
+            // (KWin sends no motion for a move by nothing.)
+            org_kde_kwin_fake_input_pointer_motion(globals.input, wl_fixed_from_int(x - placed->first),
+                                                   wl_fixed_from_int(y - placed->second));
+        }
+        placed = {x, y};
         return true;
     };
     device.button = [&](std::uint32_t code, wl_pointer_button_state state) {

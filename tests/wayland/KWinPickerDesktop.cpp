@@ -86,38 +86,26 @@ int KWinPickerDesktop::CloseProgram() {
 
 core::Rect KWinPickerDesktop::ClientRect() {
     if (!options_.xwayland) return core::Rect::FromPointSize(origin_, window_layout::WindowSize(ScreenSize()));
-    const CommandResult found = RunCommand(
-        {"sh", "-c", "xdotool search --onlyvisible --name '^Pixelmoth$' getwindowgeometry --shell | head -n 5"},
-        desktop_.ClientEnvironment());
-    auto value = [&](const std::string& name) -> std::optional<std::int32_t> {
-        const auto at = found.output.find(name + "=");
-        if (at == std::string::npos) return std::nullopt;
-        return std::stoi(found.output.substr(at + name.size() + 1));
-    };
-    const auto id = found.output.find("WINDOW=");
-    const auto x = value("X"), y = value("Y"), width = value("WIDTH"), height = value("HEIGHT");
-    if (found.exitCode != 0 || id == std::string::npos || !x || !y || !width || !height) return {};
-    windowId_ = found.output.substr(id + 7, found.output.find('\n', id) - id - 7);
-    origin_ = {*x, *y};
-    return core::Rect::FromPointSize(origin_, {*width, *height});
+    const core::Rect window = xWindow_.ClientRect();
+    origin_ = window.TopLeft();
+    return window;
 }
 
 void KWinPickerDesktop::MoveTo(core::Point screen) {
     desktop_.Input().MoveTo({screen.x * Factor(), screen.y * Factor()});
+    pointer_ = screen;
     // Away from the X window the X server is not told where the pointer went.
-    if (options_.xwayland && ClientRect().Contains(screen)) WaitForXPointer(screen);
+    if (options_.xwayland && ClientRect().Contains(screen)) xWindow_.WaitForPointer(screen);
 }
 
-void KWinPickerDesktop::WaitForXPointer(core::Point screen) {
-    WaitUntil([&] {
-        const CommandResult found = RunCommand({"xdotool", "getmouselocation", "--shell"}, desktop_.ClientEnvironment());
-        auto value = [&](const std::string& name) {
-            const auto at = found.output.find(name + "=");
-            return at == std::string::npos ? std::string() : found.output.substr(at + name.size() + 1, found.output.find('\n', at) - at - name.size() - 1);
-        };
-        return value("X") == std::to_string(screen.x) && value("Y") == std::to_string(screen.y) &&
-               value("WINDOW") == windowId_;
-    }, "the X server did not put the pointer over the window at " + std::to_string(screen.x) + ", " + std::to_string(screen.y));
+void KWinPickerDesktop::Press(int button) {
+    desktop_.Input().Press(button);
+    if (options_.xwayland) xWindow_.TookPress(button, pointer_);
+}
+
+void KWinPickerDesktop::Release(int button) {
+    desktop_.Input().Release(button);
+    if (options_.xwayland) xWindow_.TookRelease(button);
 }
 
 void KWinPickerDesktop::Settle() {
@@ -134,12 +122,10 @@ Picture KWinPickerDesktop::Screenshot() {
     Picture screen(shot.width / factor, shot.height / factor);
     for (std::int32_t y = 0; y < screen.height; ++y)
         for (std::int32_t x = 0; x < screen.width; ++x) screen.Set(x, y, shot.At(x * factor, y * factor));
-    const core::Rect window = ClientRect();
-    if (window.IsEmpty()) return screen;
-    const CommandResult own = RunCommand({"sh", "-c", "import -window " + windowId_ + " ppm:- 2>/dev/null"},
-                                         desktop_.ClientEnvironment());
-    if (own.exitCode != 0) return screen;
-    const Picture pixels = Picture::FromPpm(own.output);
+    if (ClientRect().IsEmpty()) return screen;
+    const std::optional<Picture> own = xWindow_.Pixels();
+    if (!own) return screen;
+    const Picture& pixels = *own;
     for (std::int32_t y = 0; y < pixels.height; ++y)
         for (std::int32_t x = 0; x < pixels.width; ++x) {
             const core::Point at{origin_.x + x, origin_.y + y};
@@ -155,7 +141,10 @@ std::vector<DesktopCase> KWinDesktops() {
                 KWinDesktop::Options{.mode = {1024 * scale, 768 * scale}, .scale = scale, .xwayland = xwayland, .centred = true});
         };
     };
-    return {{"Scale1", kwin(1, false)}, {"Scale2", kwin(2, false)}};
+    return {{"Scale1", kwin(1, false)},
+            {"Scale2", kwin(2, false)},
+            {"XWaylandScale1", kwin(1, true)},
+            {"XWaylandScale2", kwin(2, true)}};
 }
 
 }  // namespace e2e

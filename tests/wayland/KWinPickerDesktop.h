@@ -15,6 +15,7 @@
 #include "PickerDesktop.h"
 #include "Process.h"
 #include "StandInOpener.h"
+#include "XWaylandWindow.h"
 
 namespace e2e {
 
@@ -35,8 +36,8 @@ public:
     // is one of the program's.
     int PointerStep() const override { return options_.xwayland ? 1 : options_.scale; }
     void MoveTo(core::Point screen) override;
-    void Press(int button) override { desktop_.Input().Press(button); }
-    void Release(int button) override { desktop_.Input().Release(button); }
+    void Press(int button) override;
+    void Release(int button) override;
     // The pointer to the screen's bottom-right corner, out of the window.
     void Settle() override;
     std::string CopyFocusedText() override;
@@ -48,9 +49,6 @@ public:
 private:
     int Factor() const { return options_.xwayland ? options_.scale : 1; }
     Environment ProgramEnvironment() const;
-    // Through XWayland the X server takes the pointer's moves after KWin did: waits until it has
-    // the pointer at `screen` over the program's window.
-    void WaitForXPointer(core::Point screen);
     // Where KWin put the Wayland window: the top-left of the one run of the window's colour as
     // wide as the window, its top band, on a screen whose picture has no such run.
     std::optional<core::Point> FindWaylandWindow() const;
@@ -59,15 +57,14 @@ private:
     KWinDesktop desktop_;
     ScratchDirectory scratch_{"pixelmoth-kwin-program-"};
     std::unique_ptr<Process> program_;
-    std::string windowId_;
+    // The program's window through XWayland.
+    XWaylandWindow xWindow_{desktop_.ClientEnvironment()};
     // Where the window's client area lies, once found.
     core::Point origin_;
+    core::Point pointer_;  // where the last move put the pointer
 };
 
-// Wayland at scale 1 and 2. Through XWayland (its picks in PixelmothOnKWinTest.cpp) the
-// desktop drives the program too, but two cases fail there: at scale 1 the link label stays
-// hovered once the pointer leaves the X window for a Wayland one (the X server had the leave),
-// and at scale 2, 3 of 12 picks in one run were lost with the X server's pointer in place.
+// Wayland and XWayland, each at scale 1 and 2.
 std::vector<DesktopCase> KWinDesktops();
 
 }  // namespace e2e

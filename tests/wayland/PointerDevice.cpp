@@ -20,8 +20,8 @@ PointerDevice::PointerDevice(const Environment& environment, core::Size screen)
     if (tool_.ReadLine(kAnswerTimeout) != "ready") throw std::runtime_error("the virtual pointer did not start");
 }
 
-PointerDevice::PointerDevice(const Environment& environment, std::vector<std::string> toolCommand)
-    : tool_(toolCommand, environment, Process::Output::Pipes), halfPixels_(false) {
+PointerDevice::PointerDevice(const Environment& environment, std::vector<std::string> toolCommand, int lastStep)
+    : tool_(toolCommand, environment, Process::Output::Pipes), halfPixels_(false), lastStep_(lastStep) {
     if (tool_.ReadLine(kAnswerTimeout) != "ready") throw std::runtime_error(toolCommand.front() + " did not start");
 }
 
@@ -40,9 +40,21 @@ void PointerDevice::Send(const std::string& line) {
 
 // The pointer stays on the output, as a real one does.
 void PointerDevice::MoveTo(core::Point screen) {
-    const std::int32_t x = std::max(screen.x, 0), y = std::max(screen.y, 0);
-    if (halfPixels_) Send("move " + std::to_string(2 * x + 1) + " " + std::to_string(2 * y + 1));
-    else Send("move " + std::to_string(x) + " " + std::to_string(y));
+    const core::Point to{std::max(screen.x, 0), std::max(screen.y, 0)};
+    if (lastStep_ > 0 && last_) {
+        auto back = [this](std::int32_t from, std::int32_t at) {
+            return at + (from < at ? -lastStep_ : from > at ? lastStep_ : 0);
+        };
+        const core::Point approach{back(last_->x, to.x), back(last_->y, to.y)};
+        if (approach != *last_ && approach != to) SendMove(approach);
+    }
+    SendMove(to);
+    last_ = to;
+}
+
+void PointerDevice::SendMove(core::Point screen) {
+    if (halfPixels_) Send("move " + std::to_string(2 * screen.x + 1) + " " + std::to_string(2 * screen.y + 1));
+    else Send("move " + std::to_string(screen.x) + " " + std::to_string(screen.y));
 }
 void PointerDevice::Keys(const std::vector<int>& codes) {
     std::string line = "key";

@@ -44,6 +44,12 @@ std::optional<std::vector<unsigned long>> ReadCardinals(::Display* display, Wind
 
 }  // namespace
 
+std::optional<platform::FrameInsets> InsetsOfFrame(core::Size frame, core::Rect window) {
+    const platform::FrameInsets insets{window.left, window.top, frame.width - window.right, frame.height - window.bottom};
+    if (insets.left < 0 || insets.top < 0 || insets.right < 0 || insets.bottom < 0) return std::nullopt;
+    return insets;
+}
+
 bool WindowFrames::WindowManagerRunning() const {
     ::Display* display = connection_.Display();
     const Atom check = Intern(display, "_NET_SUPPORTING_WM_CHECK");
@@ -184,11 +190,8 @@ std::optional<platform::FrameInsets> WindowFrames::MeasureFromTree(unsigned long
     Window child = 0;
     XTranslateCoordinates(display, window, frame, 0, 0, &x, &y, &child);
     if (trap.Failed()) return std::nullopt;
-    const int frameWidth = outer.width + 2 * outer.border_width;
-    const int frameHeight = outer.height + 2 * outer.border_width;
-    return platform::FrameInsets{x + outer.border_width, y + outer.border_width,
-                                 frameWidth - x - outer.border_width - inner.width,
-                                 frameHeight - y - outer.border_width - inner.height};
+    return InsetsOfFrame({outer.width + 2 * outer.border_width, outer.height + 2 * outer.border_width},
+                         core::Rect::FromPointSize({x + outer.border_width, y + outer.border_width}, {inner.width, inner.height}));
 }
 
 std::optional<platform::FrameInsets> WindowFrames::Current(unsigned long window) const {

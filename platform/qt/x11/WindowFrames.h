@@ -10,6 +10,12 @@ namespace qtdesktop {
 
 class X11Connection;
 
+// The insets of a frame of size `frame` (its border included) around a window that lies at
+// `window` within it; nothing while the frame does not enclose the window, as right after a
+// window manager put the window into a frame it has not sized yet (KWin's through XWayland
+// measured 1 x 1 then).
+std::optional<platform::FrameInsets> InsetsOfFrame(core::Size frame, core::Rect window);
+
 // What the window manager adds around our windows. Without a window manager there is no frame.
 // With one that speaks the desktop hints, it can be asked for the frame a window would get
 // before that window is shown, and reads the frame of a managed window from the window's
