@@ -206,24 +206,23 @@ public:
     // 150 ms slower at 3840 x 2160 when it began right after the first capture, and still slower
     // at 7680 x 4320 when it began right after the first paint); it begins 200 ms after the first
     // paint, when the window is on the screen.
-    void StartWarmUp(core::Rect area) {
-        QObject* context = warmUpContext.get();
-        warmUp = std::make_unique<CaptureSegmentWarmUp>(*x11, area, [this, context] {
-            QMetaObject::invokeMethod(context, [this] { FinishWarmUp(); }, Qt::QueuedConnection);
-        });
+    void WarmUpAfterFirstPaint(std::weak_ptr<CaptureSegment> segment) {
+        firstPaint = std::make_unique<AfterFirstPaint>(
+            [this, segment = std::move(segment)] {
+                QObject* context = warmUpContext.get();
+                warmUp = std::make_unique<CaptureSegmentWarmUp>(*x11, segment, [this, context] {
+                    QMetaObject::invokeMethod(context, [this] { ServeWarmUp(); }, Qt::QueuedConnection);
+                });
+            },
+            std::chrono::milliseconds(200), std::chrono::milliseconds(500));
     }
 
-    // On the user-interface thread once the warm-up's thread is done: the segment becomes the
-    // capture memory asked for.
-    void FinishWarmUp() {
-        if (!warmUp) return;
-        std::shared_ptr<CaptureSegment> segment = warmUp->Finish();
-        warmUp.reset();
-        firstPaint.reset();
-        platform::CaptureMemoryReady ready = std::move(captureMemoryReady);
-        captureMemoryReady = nullptr;
-        if (segment) capture->UseSegment(segment);
-        if (ready) ready(segment ? std::make_unique<CaptureSegmentMemory>(std::move(segment)) : nullptr);
+    // On the user-interface thread whenever the warm-up's thread asks for it.
+    void ServeWarmUp() {
+        if (warmUp && warmUp->Serve()) {
+            warmUp.reset();
+            firstPaint.reset();
+        }
     }
 
     void CloseMainWindow() {
@@ -261,13 +260,13 @@ public:
     platform::WindowId nextWindowId = 1;
     platform::WindowId captureWindow = 0;
     bool quitRequested = false;
-    // The warm-up of capture memory; its thread posts its end to `warmUpContext`, so the
+    // The snapshot's memory on X11, lent to one bitmap at a time.
+    std::weak_ptr<CaptureSegment> lentSegment;
+    // Its move into shared memory; the thread posts its requests to `warmUpContext`, so the
     // warm-up (which joins the thread) goes first.
     std::unique_ptr<QObject> warmUpContext = std::make_unique<QObject>();
-    platform::CaptureMemoryReady captureMemoryReady;
     std::unique_ptr<CaptureSegmentWarmUp> warmUp;
     std::unique_ptr<AfterFirstPaint> firstPaint;
-    bool warmUpRequested = false;
 };
 
 QtDesktop::QtDesktop(CaptureMethod capture, std::vector<std::string> toolkitArguments)
@@ -298,32 +297,28 @@ void QtDesktop::CaptureScreen(core::ImageView destination) {
     impl_->capture->Capture(destination);
 }
 
-void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
-    Impl& impl = *impl_;
-    // Only on X11, and not where the server's pixels need decoding.
-    if (impl.desktop != Desktop::X11 || !impl.x11 || !impl.capture->CanUseSegment() || impl.warmUpRequested ||
-        impl.warmUp)
-        return;
-    impl.warmUpRequested = true;
-    impl.captureMemoryReady = std::move(ready);
-    impl.firstPaint = std::make_unique<AfterFirstPaint>(
-        [&impl] {
-            impl.warmUpRequested = false;
-            // The display's size when the warm-up begins; the library checks it again on arrival.
-            const core::Rect area = PrimaryScreenRect(impl.desktop);
-            if (area.IsEmpty()) {
-                impl.captureMemoryReady = nullptr;
-                return;
-            }
-            impl.StartWarmUp(area);
-        },
-        std::chrono::milliseconds(200), std::chrono::milliseconds(500));
+bool QtDesktop::CapturesStraightIntoSnapshot() const {
+    const std::shared_ptr<CaptureSegment> segment = impl_->lentSegment.lock();
+    return segment && segment->Shared();
 }
 
 std::unique_ptr<platform::CaptureMemory> QtDesktop::CaptureMemoryAtOnce(core::Size screen) {
+    Impl& impl = *impl_;
     // On Wayland the screen copy's buffer, which a capture needs anyway.
-    if (!impl_->ReadsTheWaylandWay()) return nullptr;
-    return impl_->waylandCapture->LendCaptureMemory(screen);
+    if (impl.ReadsTheWaylandWay()) return impl.waylandCapture->LendCaptureMemory(screen);
+    // On X11 memory that moves into a segment shared with the server after the first paint, where
+    // the server's pixels need no decoding.
+    if (impl.desktop != Desktop::X11 || !impl.x11 || !impl.capture->CanUseSegment() || !impl.lentSegment.expired())
+        return nullptr;
+    const core::Rect area = PrimaryScreenRect(impl.desktop);
+    if (area.GetSize() != screen) return nullptr;
+    std::shared_ptr<CaptureSegment> segment = CaptureSegment::Make(area);
+    if (!segment) return nullptr;
+    impl.warmUp.reset();
+    impl.lentSegment = segment;
+    impl.capture->UseSegment(segment);
+    impl.WarmUpAfterFirstPaint(segment);
+    return std::make_unique<CaptureSegmentMemory>(std::move(segment));
 }
 
 platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {

@@ -34,7 +34,7 @@ bool ScreenCapture::CanUseSegment() const { return shm_ && shm_->DeliversPixelWo
 
 void ScreenCapture::Capture(core::ImageView destination) {
     if (const std::shared_ptr<CaptureSegment> segment = segment_.lock();
-        segment && shm_ && segment->IsViewOfAll(destination) && segment->Area() == PrimaryOnRoot()) {
+        segment && shm_ && segment->Shared() && segment->IsViewOfAll(destination) && segment->Area() == PrimaryOnRoot()) {
         if (segment->Capture()) return;
         // The bands below still write every pixel into it.
         std::fputs("pixelmoth: screen capture into the screen-sized segment failed; capturing in bands\n", stderr);
