@@ -1,5 +1,7 @@
 // Watches one program on the X server at $DISPLAY from outside, as a user would see it, and prints
 // what it measured as one line of key=value pairs:
+//   mapped_ms      from just before exec to its first window being mapped and viewable (the
+//                  server's MapNotify, its map state then read back), painted or not;
 //   startup_ms     from just before exec to the first complete paint of its window: the window is
 //                  mapped, the whole of it has been drawn since (X damage events), and, with
 //                  --expect, the sample pixel shows the colour given;
@@ -126,6 +128,7 @@ public:
         expected_ = colour;
     }
     Clock::time_point PaintTime() const { return paintTime_; }
+    std::optional<Clock::time_point> ViewableTime() const { return viewableTime_; }
 
     void Click(Window window, int x, int y) {
         int rootX = 0, rootY = 0;
@@ -164,6 +167,10 @@ private:
             it->second.mapped = true;
             XDestroyRegion(it->second.drawn);
             it->second.drawn = XCreateRegion();
+            XWindowAttributes attributes;
+            if (!viewableTime_ && XGetWindowAttributes(display_, event.xmap.window, &attributes) != 0 &&
+                attributes.map_state == IsViewable)
+                viewableTime_ = Clock::now();
         } else if (event.type == UnmapNotify) {
             auto it = windows_.find(event.xunmap.window);
             if (it != windows_.end()) it->second.mapped = false;
@@ -198,6 +205,7 @@ private:
     std::map<Window, Watched> windows_;
     std::optional<Window> painted_;
     Clock::time_point paintTime_;
+    std::optional<Clock::time_point> viewableTime_;
     std::optional<std::pair<int, int>> samplePoint_;
     std::optional<unsigned long> expected_;
 };
@@ -257,6 +265,7 @@ int main(int argc, char** argv) {
         return finish(1);
     }
     const double startupMs = Milliseconds(probe.PaintTime() - started);
+    const double mappedMs = Milliseconds(probe.ViewableTime().value_or(probe.PaintTime()) - started);
     const Window window = *probe.Painted();
     probe.RunUntil([] { return false; }, kSettle);
     const long idleKb = StatusKb(child, "VmRSS:");
@@ -279,7 +288,7 @@ int main(int argc, char** argv) {
     }
     const long peakKb = StatusKb(child, "VmHWM:");
 
-    std::printf("startup_ms=%.1f rss_idle_kb=%ld rss_peak_kb=%ld", startupMs, idleKb, peakKb);
+    std::printf("mapped_ms=%.1f startup_ms=%.1f rss_idle_kb=%ld rss_peak_kb=%ld", mappedMs, startupMs, idleKb, peakKb);
     if (actualizeCount > 0) std::printf(" actualize_ms=%s", actualize.c_str());
     std::printf("\n");
     return finish(0);

@@ -9,8 +9,9 @@
 #   RAW=FILE                      also keep every measured line there
 #
 # Per run and size: the empty window, then Pixelmoth, each started by pixelmoth_desktop_probe,
-# which times exec to the first complete paint and, for Pixelmoth, three "actualize" clicks to the
-# window showing the new snapshot, and reads resident memory. Then, at 3840 x 2160, the program's
+# which times exec to the window being mapped and viewable and to its first complete paint and,
+# for Pixelmoth, three "actualize" clicks to the window showing the new snapshot, and reads
+# resident memory. Then, at 3840 x 2160, the program's
 # capture into its snapshot against XShmGetImage alone into a kept segment (pixelmoth_bench).
 # Reported: the fastest and the median run of each figure; ratios are taken within one run.
 set -euo pipefail
@@ -93,11 +94,14 @@ for size in $sizes; do
   grep "^$size run=" "$raw" > "$work/size" || true
   paste -d'|' <(grep ' empty ' "$work/size") <(grep ' pixelmoth ' "$work/size") > "$work/pairs"
   echo "== $size (one snapshot: $((snapshot_kb / 1024)) MiB)"
-  echo "start-up, empty window, ms:        $(field startup_ms < <(grep ' empty ' "$work/size") | stats)"
-  echo "start-up, Pixelmoth, ms:           $(field startup_ms < <(grep ' pixelmoth ' "$work/size") | stats)"
-  echo "start-up ratio:                    $(while read -r line; do
-      e=$(field startup_ms <<< "${line%%|*}"); p=$(field startup_ms <<< "${line#*|}")
-      awk -v e="$e" -v p="$p" 'BEGIN { print p / e }'; done < "$work/pairs" | stats)"
+  for key in mapped_ms startup_ms; do
+    case $key in mapped_ms) what="mapped and viewable" ;; *) what="start-up (painted)" ;; esac
+    printf '%-42s%s\n' "$what, empty window, ms:" "$(field $key < <(grep ' empty ' "$work/size") | stats)"
+    printf '%-42s%s\n' "$what, Pixelmoth, ms:" "$(field $key < <(grep ' pixelmoth ' "$work/size") | stats)"
+    printf '%-42s%s\n' "$what, ratio:" "$(while read -r line; do
+        e=$(field $key <<< "${line%%|*}"); p=$(field $key <<< "${line#*|}")
+        awk -v e="$e" -v p="$p" 'BEGIN { print p / e }'; done < "$work/pairs" | stats)"
+  done
   for kind in idle peak; do
     echo "RSS $kind, empty / Pixelmoth, MiB:  $(field rss_${kind}_kb < <(grep ' empty ' "$work/size") | awk '{print $1/1024}' | stats | cut -d' ' -f1-3) / $(field rss_${kind}_kb < <(grep ' pixelmoth ' "$work/size") | awk '{print $1/1024}' | stats | cut -d' ' -f1-3)"
     echo "RSS $kind minus empty, snapshots:  $(while read -r line; do

@@ -24,6 +24,7 @@
 
 #include "platform/qt/DesktopChoice.h"
 #include "platform/qt/TopLevelWindow.h"
+#include "platform/qt/common/EarlyFontSetup.h"
 #include "platform/qt/common/FormWidget.h"
 #include "platform/qt/common/NativeControls.h"
 #include "platform/qt/common/PrimaryScreen.h"
@@ -127,10 +128,13 @@ public:
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
         argc = static_cast<int>(arguments.size());
+        MakeSnapshotMemoryEarly();
+        fonts = std::make_unique<EarlyFontSetup>();
         application = std::make_unique<QApplication>(argc, argv.data());
         // The class library decides when the program ends, not the last window going away.
         QApplication::setQuitOnLastWindowClosed(false);
         desktop = DesktopInUse();
+        if (desktop != Desktop::X11) earlySegment.reset();
         const auto preferred =
             method == CaptureMethod::Fastest ? ScreenCapture::Method::SharedMemory : ScreenCapture::Method::ToolkitGrab;
         switch (desktop) {
@@ -156,10 +160,20 @@ public:
         terminationSignals = std::make_unique<TerminationSignals>([this] { CloseMainWindow(); });
     }
 
+    // On what will be an X11 desktop, our own connection opens before the toolkit's, and the
+    // snapshot's memory, the size of the root window, is faulted in on a thread while the toolkit
+    // starts (measured at 3840 x 2160: the start-up's capture took 15 to 34 ms, most of it the
+    // first touch of its 33 MB).
+    void MakeSnapshotMemoryEarly() {
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) return;
+        x11 = X11Connection::Open();
+        if (x11) earlySegment = std::make_unique<EarlyCaptureSegment>(core::Rect::FromSize(x11->RootSize()));
+    }
+
     // Our own connection to the X server, for the frames the window manager gives our windows and
     // the compositing manager's repaints; none where the server does not answer it.
     void WatchThroughX11() {
-        x11 = X11Connection::Open();
+        if (!x11) x11 = X11Connection::Open();
         if (!x11) return;
         frames = std::make_unique<WindowFrames>(*x11);
         repaint = std::make_unique<CompositorRepaint>(*x11);
@@ -209,6 +223,7 @@ public:
     void WarmUpAfterFirstPaint(std::weak_ptr<CaptureSegment> segment) {
         firstPaint = std::make_unique<AfterFirstPaint>(
             [this, segment = std::move(segment)] {
+                earlySegment.reset();
                 QObject* context = warmUpContext.get();
                 warmUp = std::make_unique<CaptureSegmentWarmUp>(*x11, segment, [this, context] {
                     QMetaObject::invokeMethod(context, [this] { ServeWarmUp(); }, Qt::QueuedConnection);
@@ -243,6 +258,7 @@ public:
     std::vector<char*> argv;
     int argc = 0;
     std::unique_ptr<QApplication> application;
+    std::unique_ptr<EarlyFontSetup> fonts;
     // Decided once the toolkit runs.
     Desktop desktop = Desktop::Other;
     std::unique_ptr<X11Connection> x11;
@@ -260,7 +276,8 @@ public:
     platform::WindowId nextWindowId = 1;
     platform::WindowId captureWindow = 0;
     bool quitRequested = false;
-    // The snapshot's memory on X11, lent to one bitmap at a time.
+    // The snapshot's memory on X11, lent to one bitmap at a time; the first made early.
+    std::unique_ptr<EarlyCaptureSegment> earlySegment;
     std::weak_ptr<CaptureSegment> lentSegment;
     // Its move into shared memory; the thread posts its requests to `warmUpContext`, so the
     // warm-up (which joins the thread) goes first.
@@ -312,7 +329,11 @@ std::unique_ptr<platform::CaptureMemory> QtDesktop::CaptureMemoryAtOnce(core::Si
         return nullptr;
     const core::Rect area = PrimaryScreenRect(impl.desktop);
     if (area.GetSize() != screen) return nullptr;
-    std::shared_ptr<CaptureSegment> segment = CaptureSegment::Make(area);
+    std::shared_ptr<CaptureSegment> segment = impl.earlySegment ? impl.earlySegment->Take(area) : nullptr;
+    if (!segment) {
+        impl.earlySegment.reset();
+        segment = CaptureSegment::Make(area);
+    }
     if (!segment) return nullptr;
     impl.warmUp.reset();
     impl.lentSegment = segment;

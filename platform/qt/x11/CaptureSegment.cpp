@@ -125,6 +125,19 @@ bool CaptureSegment::IsViewOfAll(core::ImageView destination) const {
            destination.Row(0) == all.Row(0);
 }
 
+void CaptureSegment::FaultIn() {
+    // A piece at a time: each call holds the process's address space, which the toolkit's
+    // loading of its libraries meanwhile waits for (measured with one call for all: the toolkit's
+    // start took 15 to 47 ms instead of 12).
+    for (std::size_t end = bytes_; end > 0;) {
+        const std::size_t begin = end > kPiece ? end - kPiece : 0;
+#if defined(MADV_POPULATE_WRITE)
+        madvise(static_cast<char*>(memory_) + begin, end - begin, MADV_POPULATE_WRITE);
+#endif
+        end = begin;
+    }
+}
+
 bool CaptureSegment::Capture() { return Shared() && GetImage(connection_, root_, area_, segment_); }
 
 bool CaptureSegment::Exchange(std::size_t offset, void* shared, std::size_t bytes) {
@@ -139,6 +152,25 @@ void CaptureSegment::BecomeShared(xcb_connection_t* connection, std::uint32_t ro
     connection_ = connection;
     root_ = root;
     segment_ = segment;
+}
+
+EarlyCaptureSegment::EarlyCaptureSegment(core::Rect area) : area_(area) {
+    thread_ = std::thread([this] {
+        std::shared_ptr<CaptureSegment> segment = CaptureSegment::Make(area_);
+        made_.set_value(segment);
+        if (segment) segment->FaultIn();
+    });
+}
+
+EarlyCaptureSegment::~EarlyCaptureSegment() {
+    if (thread_.joinable()) thread_.join();
+}
+
+std::shared_ptr<CaptureSegment> EarlyCaptureSegment::Take(core::Rect area) {
+    if (taken_) return nullptr;
+    taken_ = true;
+    std::shared_ptr<CaptureSegment> segment = made_.get_future().get();
+    return area == area_ ? segment : nullptr;
 }
 
 CaptureSegmentWarmUp::CaptureSegmentWarmUp(const X11Connection& connection, std::weak_ptr<CaptureSegment> segment,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,10 @@ public:
     // Captures the area into it; false when it is not shared yet or the server refused.
     bool Capture();
 
+    // Faults in all of it, last piece first, on the calling thread, leaving its pixels as they
+    // are: a capture may write them from the top meanwhile.
+    void FaultIn();
+
 private:
     friend class CaptureSegmentWarmUp;
     CaptureSegment(void* memory, std::size_t bytes, core::Rect area) : memory_(memory), bytes_(bytes), area_(area) {}
@@ -63,6 +68,30 @@ private:
     xcb_connection_t* connection_ = nullptr;  // its own, once shared; closed with it
     std::uint32_t root_ = 0;
     std::uint32_t segment_ = 0;
+};
+
+// A CaptureSegment made and faulted in on a thread of its own while the toolkit starts: the
+// start-up's capture then writes memory that is there already, instead of paying the first touch
+// of a screen's worth of fresh pages on the user-interface thread. Where the capture comes before
+// the thread is done, the two fault in the memory from either end.
+class EarlyCaptureSegment {
+public:
+    // Starts the thread at once.
+    explicit EarlyCaptureSegment(core::Rect area);
+    // Waits for the thread.
+    ~EarlyCaptureSegment();
+    EarlyCaptureSegment(const EarlyCaptureSegment&) = delete;
+    EarlyCaptureSegment& operator=(const EarlyCaptureSegment&) = delete;
+
+    // The segment when it was made for `area`, null otherwise; it may still be faulted in
+    // meanwhile; null from the second call on.
+    std::shared_ptr<CaptureSegment> Take(core::Rect area);
+
+private:
+    core::Rect area_;
+    bool taken_ = false;
+    std::promise<std::shared_ptr<CaptureSegment>> made_;
+    std::thread thread_;
 };
 
 // Moves a CaptureSegment into memory shared with the X server without stalling the
