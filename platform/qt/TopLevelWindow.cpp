@@ -45,17 +45,17 @@ TopLevelWindow::TopLevelWindow(platform::WindowEvents& events, const platform::W
     // The native window exists from now on, so that its frame can be watched before it shows.
     widget_->winId();
     widget_->WatchPrecisePointer();
-    // A window manager framing or moving a window reports passing positions on the way; the
-    // position is looked at once they have stopped for a moment.
+    // A window manager framing or moving a window reports passing positions and sizes on the way;
+    // the window's place is looked at once they have stopped for a moment.
     settle_ = new QTimer(widget_.get());
     settle_->setSingleShot(true);
     settle_->setInterval(kMoveSettleTime);
-    QObject::connect(settle_, &QTimer::timeout, widget_.get(), [this] { FollowMove(); });
-    widget_->SetMoveListener([this] { settle_->start(); });
+    QObject::connect(settle_, &QTimer::timeout, widget_.get(), [this] { FollowPlace(); });
+    widget_->SetPlaceListener([this] { settle_->start(); });
     widget_->SetInputListener([this] {
         if (!settle_->isActive()) return;
         settle_->stop();
-        FollowMove();
+        FollowPlace();
     });
 }
 
@@ -145,13 +145,19 @@ std::optional<core::Point> TopLevelWindow::ClientOriginOnRoot() const {
     return core::Point{at.x(), at.y()};
 }
 
-// The user dragged the window, or the window manager put it elsewhere than asked: the library
-// learns where it is, so that its Left and Top, and any later placement, start from there.
-void TopLevelWindow::FollowMove() {
+// The user dragged the window, or the window manager put it elsewhere than asked or gave it
+// another size: the library learns where it is, so that its Left and Top, and any later
+// placement, start from there; a place or size the window manager got wrong in answer to us is
+// asked for again. (fluxbox, which cannot be asked for its frame beforehand, frames the window at
+// the client size of a frameless one and now and then keeps that size when the program then
+// asks for the client size its frame leaves: it answers the request by the size limits it had
+// before that request, and a second request, once it has the new ones, lands.)
+void TopLevelWindow::FollowPlace() {
     if (!onScreen_ || !widget_->isVisible()) return;
     const std::optional<core::Point> at = ClientOriginOnRoot();
     if (!at) return;
     const core::Point wanted = WantedClientOrigin();
+    const QSize wantedSize = widget_->ToToolkitSize(ClientOnPrimary().GetSize());
     const std::int32_t dx = at->x - wanted.x;
     const std::int32_t dy = at->y - wanted.y;
     const bool answeringUs =
@@ -161,21 +167,22 @@ void TopLevelWindow::FollowMove() {
         settle_->start();
         return;
     }
-    if (dx == 0 && dy == 0) {
+    const bool sized = widget_->size() == wantedSize;
+    if (dx == 0 && dy == 0 && sized) {
         correctionsLeft_ = 0;
         return;
     }
     if (answeringUs) {
-        // The window manager misplaced the window we placed: it is asked again, and the move
-        // that follows is looked at once more.
+        // The window manager misplaced or missized the window we placed: it is asked again, and
+        // what follows is looked at once more.
         --correctionsLeft_;
-        const core::Rect client = ClientOnPrimary();
-        widget_->setGeometry(wanted.x, wanted.y, client.Width(), client.Height());
+        widget_->setGeometry(wanted.x, wanted.y, wantedSize.width(), wantedSize.height());
         SyncWithServer(desktop_);
         settle_->start();
         return;
     }
     correctionsLeft_ = 0;
+    if (dx == 0 && dy == 0) return;
     outer_ = outer_.Translated(dx, dy);
     widget_->Events().HandleMoved(outer_.TopLeft());
 }

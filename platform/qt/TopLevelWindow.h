@@ -51,7 +51,7 @@ private:
     core::Point WantedClientOrigin() const;
     core::Rect ShownClient() const;
     void Apply();
-    void FollowMove();
+    void FollowPlace();
     std::optional<core::Point> ClientOriginOnRoot() const;
     void RequestPaint(core::Rect area);
     void DeliverPaint();

@@ -83,10 +83,18 @@ PrivateDesktop::WindowGeometry PixelmothSession::SettledWindow() const {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     PrivateDesktop::WindowGeometry last = Window();
     auto since = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - since < kStill && std::chrono::steady_clock::now() < deadline) {
+    // The program gives its window a fixed size (the same least and greatest size); a window
+    // manager that frames the window first at another size has not answered the program's
+    // request yet, however long that takes on a busy machine.
+    auto settled = [&] {
+        return last.viewable && last.client.GetSize() == last.minimumSize &&
+               std::chrono::steady_clock::now() - since >= kStill;
+    };
+    while (!settled() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const PrivateDesktop::WindowGeometry now = Window();
-        if (now.outer != last.outer || now.client != last.client || now.viewable != last.viewable) {
+        if (now.outer != last.outer || now.client != last.client || now.viewable != last.viewable ||
+            now.minimumSize != last.minimumSize) {
             last = now;
             since = std::chrono::steady_clock::now();
         }

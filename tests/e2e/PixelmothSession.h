@@ -55,7 +55,8 @@ public:
     void Launch(const Environment& variables = {}, const std::string& program = ProgramPath());
     // The environment the program was started with, entry by entry ("NAME=value").
     const std::vector<std::string>& ProgramEnvironment() const { return programEnvironment_; }
-    // Waits until the window has stayed in one place for a while and returns where it is.
+    // Waits until the window has the size the program asks for and has stayed in one place for a
+    // while, and returns where it is.
     PrivateDesktop::WindowGeometry SettledWindow() const;
     // Asks the window to close like its close box and returns the exit code, or -1 if the
     // program is still running after a while.

@@ -45,6 +45,7 @@ protected:
 
 TEST_P(RefreshUnderWindowManager, WindowComesBackInPlaceEveryTime) {
     const auto before = Session().SettledWindow();
+    EXPECT_EQ(before.client.GetSize(), before.minimumSize) << "the window has the fixed size the program asks for";
     std::ostringstream note;
     note << GetParam().name << ": client before " << Place(before.client.TopLeft()) << ", after";
     int snapshotsWithWindow = 0;
@@ -57,6 +58,7 @@ TEST_P(RefreshUnderWindowManager, WindowComesBackInPlaceEveryTime) {
         note << " " << Place(after.client.TopLeft());
         EXPECT_EQ(after.outer, before.outer);
         EXPECT_EQ(after.client, before.client);
+        EXPECT_EQ(after.minimumSize, before.minimumSize);
         EXPECT_TRUE(after.viewable);
     }
     note << "; snapshots not matching the screen: " << snapshotsWithWindow << " of 5";

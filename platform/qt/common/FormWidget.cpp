@@ -179,7 +179,11 @@ void FormWidget::changeEvent(QEvent* event) {
 }
 
 void FormWidget::moveEvent(QMoveEvent*) {
-    if (moveListener_) moveListener_();
+    if (placeListener_) placeListener_();
+}
+
+void FormWidget::resizeEvent(QResizeEvent*) {
+    if (placeListener_) placeListener_();
 }
 
 bool FormWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -27,8 +27,8 @@ public:
     bool Captured() const { return captured_; }
     // Native controls report the pointer coming over them here.
     void AdoptChild(QWidget* child);
-    // Called whenever the window's position on the screen changed, whoever moved it.
-    void SetMoveListener(std::function<void()> listener) { moveListener_ = std::move(listener); }
+    // Called whenever the window's position on the screen or its size changed, whoever changed it.
+    void SetPlaceListener(std::function<void()> listener) { placeListener_ = std::move(listener); }
     // Called before any input reaches the library, so that it acts on the window's real place.
     void SetInputListener(std::function<void()> listener) { inputListener_ = std::move(listener); }
     // A native button of this form was clicked.
@@ -53,6 +53,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -66,7 +67,7 @@ private:
     QImage shown_;
     bool captured_ = false;
     std::optional<QPointF> precise_;  // the last pointer position the window saw, toolkit units
-    std::function<void()> moveListener_;
+    std::function<void()> placeListener_;
     std::function<void()> inputListener_;
 };
 
