@@ -6,6 +6,9 @@
 #   SIZE=3840x2160        the output's mode
 #   PIXELMOTH=PATH        the program to measure (default BUILD_DIR/pixelmoth)
 #   PIXELMOTH_BENCH=PATH  the benchmark program (default BUILD_DIR/bench/pixelmoth_bench)
+#   DRAGS=N               also N pointer moves per run over the preview, the button held
+#                         (pixelmoth_wayland_drag_probe), against N frames of a window of the
+#                         picture area's size
 #
 # - capture: BM_CaptureSnapshotWayland (the program's capture into its snapshot, which holds the
 #   screen copy's buffer) and BM_CaptureScreenWayland at the output's size (the buffer copied row
@@ -15,6 +18,9 @@
 # - memory: per run, the empty Qt window of Pixelmoth's size, then Pixelmoth, each on the
 #   compositor for WAIT seconds (default 3); VmRSS then and VmHWM (the peak) from /proc, read from
 #   outside; (Pixelmoth - empty window) / one snapshot's bytes.
+# - drag (with DRAGS): per run, each move timed from the virtual pointer's motion to the output
+#   showing the magnified view of the new place, and the floor: a commit of a changed buffer of
+#   the picture area's size to the output showing it; both seen through one-pixel screen copies.
 set -euo pipefail
 
 build=${1:-build}
@@ -53,11 +59,12 @@ env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" HOME="$runtime" XDG_CONFIG_HOME="
 compositor=$!
 for _ in $(seq 150); do
   socket=$(find "$runtime" -maxdepth 1 -name 'wayland-*' -type s | head -n1)
-  [ -n "$socket" ] && break
+  ipc=$(find "$runtime" -maxdepth 1 -name 'sway-ipc.*.sock' -type s | head -n1)
+  [ -n "$socket" ] && [ -n "$ipc" ] && break
   sleep 0.1
 done
-[ -n "${socket:-}" ] || { echo "sway did not start" >&2; exit 1; }
-export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$(basename "$socket") QT_QPA_PLATFORM=wayland
+[ -n "${socket:-}" ] && [ -n "${ipc:-}" ] || { echo "sway did not start" >&2; exit 1; }
+export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$(basename "$socket") SWAYSOCK=$ipc QT_QPA_PLATFORM=wayland
 unset DISPLAY
 
 status() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
@@ -79,6 +86,13 @@ snapshot_kb=$((w * h * 4 / 1024))
 for run in $(seq "$runs"); do
   echo "empty $(memory "$empty" "$cw" "$ch") pixelmoth $(memory "$program")" >> "$runtime/memory"
 done
+
+: > "$runtime/drag"
+if [ -n "${DRAGS:-}" ]; then
+  probe=$build/bench/pixelmoth_wayland_drag_probe
+  [ -x "$probe" ] || { echo "missing $probe: install wayland-protocols and build" >&2; exit 1; }
+  for run in $(seq "$runs"); do "$probe" "$DRAGS" -- "$program" >> "$runtime/drag"; done
+fi
 
 "$bench" --benchmark_filter="BM_(CaptureSnapshotWayland|ScreenCopyFrameWait|CaptureScreenWayland/$w/$h)/" \
   --benchmark_repetitions=$((runs * 4)) --benchmark_enable_random_interleaving=true \
@@ -114,3 +128,10 @@ echo "processor time per capture, ms, into the snapshot / copied / frame wait al
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, "[ /]+"); split(b, y, "[ /]+"); printf "%.2f, %.2f\n", x[1] / y[1], x[2] / y[2] }'; }
 echo "capture ratio (fastest, median):  $(ratio "$snap" "$floor")"
 echo "copied ratio (fastest, median):   $(ratio "$copied" "$floor")"
+if [ -s "$runtime/drag" ]; then
+  drag=$(field drag_ms < "$runtime/drag" | tr ',' '\n' | stats)
+  floor=$(field floor_ms < "$runtime/drag" | tr ',' '\n' | stats)
+  echo "pointer move to magnified view shown, ms: $drag"
+  echo "floor (a changed buffer of the picture area shown), ms: $floor"
+  echo "drag ratio (fastest, median):     $(ratio "$drag" "$floor")"
+fi
