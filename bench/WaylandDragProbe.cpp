@@ -323,12 +323,17 @@ std::optional<std::pair<int, int>> FindWindow(const std::string& title) {
     return found;
 }
 
+// Where the window named `title` settles: a window may first show at another size, and the
+// compositor centres it again when it takes its own.
 std::pair<int, int> WaitForWindow(Probe& probe, const std::string& title) {
     const auto deadline = Clock::now() + kTimeout;
+    std::pair<int, int> before{-1, -1};
     for (;;) {
-        if (const auto place = FindWindow(title)) return *place;
-        if (Clock::now() > deadline) Fail("no window named \"" + title + "\" within the time allowed");
-        probe.Dispatch(std::chrono::milliseconds(20));
+        const auto place = FindWindow(title);
+        if (place && *place == before) return before;
+        before = place.value_or(std::make_pair(-1, -1));
+        if (Clock::now() > deadline) Fail("no window named \"" + title + "\" settled within the time allowed");
+        probe.Dispatch(std::chrono::milliseconds(200));
     }
 }
 
@@ -431,6 +436,7 @@ int main(int argc, char** argv) {
         execvp(program[0], program);
         _exit(127);
     }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto [left, top] = WaitForWindow(probe, kProgramTitle);
     // The middle of the magnified view's middle snapshot pixel, on the output.
     const int viewLeft = previewWidth + 1, viewWidth = previewHeight - 1, viewHeight = previewHeight;
@@ -440,7 +446,7 @@ int main(int argc, char** argv) {
     const int startX = previewWidth / 2;
     const int startY = kTopBand + previewHeight / 2;
     probe.MovePointer(left + startX, top + startY);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     probe.Watch(middleX, middleY);
     probe.LeftButton(true);
     probe.WaitForPixel(DragPattern(kReduction * startX, kReduction * (startY - kTopBand)), Clock::now(),
