@@ -224,6 +224,10 @@ public:
         firstPaint = std::make_unique<AfterFirstPaint>(
             [this, segment = std::move(segment)] {
                 earlySegment.reset();
+                // Once the snapshot has moved into shared memory the captures need no bands; let
+                // go of them before the move, whose one piece held twice is the memory's peak. A
+                // capture before the move is done makes them again.
+                capture->ReleaseBands();
                 QObject* context = warmUpContext.get();
                 warmUp = std::make_unique<CaptureSegmentWarmUp>(*x11, segment, [this, context] {
                     QMetaObject::invokeMethod(context, [this] { ServeWarmUp(); }, Qt::QueuedConnection);
@@ -237,6 +241,8 @@ public:
         if (warmUp && warmUp->Serve()) {
             warmUp.reset();
             firstPaint.reset();
+            const std::shared_ptr<CaptureSegment> segment = lentSegment.lock();
+            if (segment && segment->Shared()) capture->ReleaseBands();
         }
     }
 
