@@ -58,6 +58,8 @@
 #include <thread>
 #include <vector>
 
+#include "DragProbe.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -67,17 +69,10 @@ constexpr int kButtonX = 45;
 constexpr int kButtonY = 20;
 // Colours the root takes in turn before each click, so every refresh brings a visible change.
 constexpr unsigned long kRefreshColours[] = {0xC04020, 0x20A060};
-// The picker's layout (ui/WindowLayout.h): the preview is the screen reduced by 3 below a band of
-// 40 rows, the magnified view of 120 x 120 snapshot pixels beside it, one column narrower than high.
-constexpr int kTopBand = 40;
-constexpr int kReduction = 3;
-constexpr int kZoomSize = 120;
-
-// The root picture for drags: every pixel of a screen up to 4096 x 4096 differs from every other.
-unsigned long DragPattern(int x, int y) {
-    return (static_cast<unsigned long>(x & 0xFF) << 16) | (static_cast<unsigned long>(y & 0xFF) << 8) |
-           static_cast<unsigned long>(((x >> 8) & 0xF) << 4 | ((y >> 8) & 0xF));
-}
+using drag_probe::DragPattern;
+using drag_probe::Joined;
+using drag_probe::kReduction;
+using drag_probe::kTopBand;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -331,15 +326,6 @@ std::vector<double> PutImageFloor(Display* display, Probe& probe, int width, int
     return times;
 }
 
-std::string Joined(const std::vector<double>& values) {
-    std::string joined;
-    for (double v : values) {
-        if (!joined.empty()) joined += ',';
-        joined += std::to_string(v);
-    }
-    return joined;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -431,8 +417,8 @@ int main(int argc, char** argv) {
         // snapshot pixel in the middle.
         const XRectangle view{static_cast<short>(previewWidth + 1), static_cast<short>(kTopBand),
                               static_cast<unsigned short>(previewHeight - 1), static_cast<unsigned short>(previewHeight)};
-        const int middleX = view.x + (2 * (kZoomSize / 2) + 1) * view.width / (2 * kZoomSize);
-        const int middleY = view.y + (2 * (kZoomSize / 2) + 1) * view.height / (2 * kZoomSize);
+        const int middleX = drag_probe::MagnifiedMiddleX(previewWidth, previewHeight);
+        const int middleY = drag_probe::MagnifiedMiddleY(previewHeight);
         floor = Joined(PutImageFloor(display, probe, previewWidth + previewHeight + 1, previewHeight + 1, dragCount));
         // Held down in the middle of the preview; each move goes to another preview point.
         const int startX = previewWidth / 2;

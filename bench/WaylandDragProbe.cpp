@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "DragProbe.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -52,10 +53,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kTimeout = std::chrono::seconds(30);
-// The picker's layout (ui/WindowLayout.h), as the X11 probe has it.
-constexpr int kTopBand = 40;
-constexpr int kReduction = 3;
-constexpr int kZoomSize = 120;
+using drag_probe::DragPattern;
+using drag_probe::Joined;
+using drag_probe::kReduction;
+using drag_probe::kTopBand;
 constexpr const char* kProgramTitle = "Pixelmoth";
 constexpr const char* kFloorTitle = "pixelmoth drag floor";
 constexpr std::uint32_t kColours[] = {0xC04020, 0x20A060};
@@ -78,12 +79,6 @@ void EndProgram() {
 }
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Every pixel of a screen up to 4096 x 4096 differs from every other (the X11 probe's picture).
-std::uint32_t DragPattern(int x, int y) {
-    return (static_cast<std::uint32_t>(x & 0xFF) << 16) | (static_cast<std::uint32_t>(y & 0xFF) << 8) |
-           static_cast<std::uint32_t>(((x >> 8) & 0xF) << 4 | ((y >> 8) & 0xF));
-}
 
 std::uint32_t Now32() {
     return static_cast<std::uint32_t>(
@@ -405,15 +400,6 @@ std::vector<double> CommitFloor(Probe& probe, int width, int height, int count) 
     return times;
 }
 
-std::string Joined(const std::vector<double>& values) {
-    std::string joined;
-    for (double v : values) {
-        if (!joined.empty()) joined += ',';
-        joined += std::to_string(v);
-    }
-    return joined;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -438,10 +424,8 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto [left, top] = WaitForWindow(probe, kProgramTitle);
-    // The middle of the magnified view's middle snapshot pixel, on the output.
-    const int viewLeft = previewWidth + 1, viewWidth = previewHeight - 1, viewHeight = previewHeight;
-    const int middleX = left + viewLeft + (2 * (kZoomSize / 2) + 1) * viewWidth / (2 * kZoomSize);
-    const int middleY = top + kTopBand + (2 * (kZoomSize / 2) + 1) * viewHeight / (2 * kZoomSize);
+    const int middleX = left + drag_probe::MagnifiedMiddleX(previewWidth, previewHeight);
+    const int middleY = top + drag_probe::MagnifiedMiddleY(previewHeight);
     // Held down in the middle of the preview; each move goes to another preview point.
     const int startX = previewWidth / 2;
     const int startY = kTopBand + previewHeight / 2;
