@@ -39,8 +39,6 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -59,6 +57,7 @@
 #include <vector>
 
 #include "DragProbe.h"
+#include "SharedXImage.h"
 
 namespace {
 
@@ -284,19 +283,10 @@ private:
 // made and written before, onto a window of the probe's own, observed as the program's window
 // is: until damage has covered it and its pixel shows the new colour. `count` times, in ms.
 std::vector<double> PutImageFloor(Display* display, Probe& probe, int width, int height, int count) {
-    const int screen = DefaultScreen(display);
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
                                               static_cast<unsigned>(height), 0, 0, 0);
-    XShmSegmentInfo info{};
-    XImage* image = XShmCreateImage(display, DefaultVisual(display, screen), static_cast<unsigned>(DefaultDepth(display, screen)),
-                                    ZPixmap, nullptr, &info, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height),
-                        IPC_CREAT | 0600);
-    info.shmaddr = image->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
-    info.readOnly = False;
-    XShmAttach(display, &info);
-    XSync(display, False);
-    shmctl(info.shmid, IPC_RMID, nullptr);
+    const SharedXImage shared(display, width, height);
+    XImage* image = shared.Image();
     const GC gc = XCreateGC(display, window, 0, nullptr);
     XMapWindow(display, window);
     XSync(display, False);
@@ -317,12 +307,8 @@ std::vector<double> PutImageFloor(Display* display, Probe& probe, int width, int
     }
     probe.Forget(window);
     XFreeGC(display, gc);
-    XShmDetach(display, &info);
     XDestroyWindow(display, window);
     XSync(display, False);
-    shmdt(info.shmaddr);
-    image->data = nullptr;
-    XDestroyImage(image);
     return times;
 }
 
