@@ -85,9 +85,10 @@ BENCHMARK_CAPTURE(BM_CaptureScreen, ToolkitGrab, ScreenCapture::Method::ToolkitG
 
 // The program's capture as the window makes it: the whole screen copied onto the whole snapshot
 // through the desktop's drawing surface, measured as the program makes it once it is warm: the
-// first capture (through bands) asks the desktop for capture memory, which a thread warms up; the
-// benchmark runs the event loop until the snapshot holds that memory (the label says whether it
-// did) and times the captures after that, each one XShmGetImage straight into the snapshot.
+// first capture (through bands) goes into capture memory the desktop lends, which a thread then
+// moves into memory shared with the server; the benchmark runs the event loop until it has
+// (the label says whether it did) and times the captures after that, each one XShmGetImage
+// straight into the snapshot.
 void BM_CaptureSnapshot(benchmark::State& state) {
     Session* display = TheDisplay();
     if (display == nullptr) {
@@ -105,11 +106,11 @@ void BM_CaptureSnapshot(benchmark::State& state) {
     // Once before timing, so that first-touch page faults are not counted.
     snapshot.Canvas().CopyRect(whole, desktop, whole);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!snapshot.HoldsCaptureMemory() && std::chrono::steady_clock::now() < giveUp) {
+    while (!display->desktop->CapturesStraightIntoSnapshot() && std::chrono::steady_clock::now() < giveUp) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const bool zeroCopy = snapshot.HoldsCaptureMemory();
+    const bool zeroCopy = snapshot.HoldsCaptureMemory() && display->desktop->CapturesStraightIntoSnapshot();
     // The first capture into the adopted memory, through our capture connection's own attachment:
     // reported in the label (a counter would upset the CSV report of interleaved runs), since it
     // shows whether the warm-up left the segment warm on both sides.

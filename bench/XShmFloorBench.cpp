@@ -2,14 +2,11 @@
 // comparison with BM_CaptureSnapshot. Only Xlib here: its macros clash with the class library's
 // names.
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <benchmark/benchmark.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <string>
+
+#include "SharedXImage.h"
 
 namespace {
 
@@ -24,27 +21,14 @@ void BM_CaptureXShmGetImageAlone(benchmark::State& state) {
     const int screen = DefaultScreen(x);
     const int width = DisplayWidth(x, screen);
     const int height = DisplayHeight(x, screen);
-    XShmSegmentInfo info{};
-    XImage* image = XShmCreateImage(x, DefaultVisual(x, screen), static_cast<unsigned>(DefaultDepth(x, screen)), ZPixmap,
-                                    nullptr, &info, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height),
-                        IPC_CREAT | 0600);
-    info.shmaddr = image->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
-    info.readOnly = False;
-    XShmAttach(x, &info);
-    XSync(x, False);
-    shmctl(info.shmid, IPC_RMID, nullptr);
+    const SharedXImage shared(x, width, height);
+    XImage* image = shared.Image();
     // Twice before timing: the first capture faults the segment in on both sides.
     for (int i = 0; i < 2; ++i) XShmGetImage(x, DefaultRootWindow(x), image, 0, 0, AllPlanes);
     for (auto _ : state) {
         XShmGetImage(x, DefaultRootWindow(x), image, 0, 0, AllPlanes);
         benchmark::ClobberMemory();
     }
-    XShmDetach(x, &info);
-    XSync(x, False);
-    shmdt(info.shmaddr);
-    image->data = nullptr;
-    XDestroyImage(image);
     state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 

@@ -7,11 +7,15 @@
 #   PIXELMOTH=PATH                the program to measure (default BUILD_DIR/pixelmoth)
 #   PIXELMOTH_BENCH=PATH          the benchmark program for the capture figures
 #   RAW=FILE                      also keep every measured line there
+#   DRAGS=N                       pointer moves timed per run at 3840 x 2160 (default 50)
 #
 # Per run and size: the empty window, then Pixelmoth, each started by pixelmoth_desktop_probe,
-# which times exec to the first complete paint and, for Pixelmoth, three "actualize" clicks to the
-# window showing the new snapshot, and reads resident memory. Then, at 3840 x 2160, the program's
-# capture into its snapshot against XShmGetImage alone into a kept segment (pixelmoth_bench).
+# which times exec to the window being mapped and viewable and to its first complete paint and,
+# for Pixelmoth, three "actualize" clicks to the window showing the new snapshot, and reads
+# resident memory. Then, at 3840 x 2160, the program's
+# capture into its snapshot against XShmGetImage alone into a kept segment (pixelmoth_bench), and
+# per run a drag over the preview: each pointer move to the magnified view showing the new place,
+# against one XShmPutImage of the picture area observed the same way (the probe's --drag).
 # Reported: the fastest and the median run of each figure; ratios are taken within one run.
 set -euo pipefail
 
@@ -72,6 +76,10 @@ for size in $sizes; do
     echo "$size run=$run pixelmoth $p" >> "$raw"
   done
   if [ "$size" = 3840x2160 ]; then
+    for run in $(seq "$runs"); do
+      d=$("$probe" --drag "${DRAGS:-50}" -- "$program" 2>/dev/null || true)
+      echo "$size run=$run drag $d" >> "$raw"
+    done
     "$bench" --benchmark_filter='BM_Capture(Snapshot|XShmGetImageAlone)/' \
       --benchmark_repetitions=$((runs * 4)) --benchmark_enable_random_interleaving=true \
       --benchmark_format=csv 2>/dev/null |
@@ -93,11 +101,14 @@ for size in $sizes; do
   grep "^$size run=" "$raw" > "$work/size" || true
   paste -d'|' <(grep ' empty ' "$work/size") <(grep ' pixelmoth ' "$work/size") > "$work/pairs"
   echo "== $size (one snapshot: $((snapshot_kb / 1024)) MiB)"
-  echo "start-up, empty window, ms:        $(field startup_ms < <(grep ' empty ' "$work/size") | stats)"
-  echo "start-up, Pixelmoth, ms:           $(field startup_ms < <(grep ' pixelmoth ' "$work/size") | stats)"
-  echo "start-up ratio:                    $(while read -r line; do
-      e=$(field startup_ms <<< "${line%%|*}"); p=$(field startup_ms <<< "${line#*|}")
-      awk -v e="$e" -v p="$p" 'BEGIN { print p / e }'; done < "$work/pairs" | stats)"
+  for key in mapped_ms startup_ms; do
+    case $key in mapped_ms) what="mapped and viewable" ;; *) what="start-up (painted)" ;; esac
+    printf '%-42s%s\n' "$what, empty window, ms:" "$(field $key < <(grep ' empty ' "$work/size") | stats)"
+    printf '%-42s%s\n' "$what, Pixelmoth, ms:" "$(field $key < <(grep ' pixelmoth ' "$work/size") | stats)"
+    printf '%-42s%s\n' "$what, ratio:" "$(while read -r line; do
+        e=$(field $key <<< "${line%%|*}"); p=$(field $key <<< "${line#*|}")
+        awk -v e="$e" -v p="$p" 'BEGIN { print p / e }'; done < "$work/pairs" | stats)"
+  done
   for kind in idle peak; do
     echo "RSS $kind, empty / Pixelmoth, MiB:  $(field rss_${kind}_kb < <(grep ' empty ' "$work/size") | awk '{print $1/1024}' | stats | cut -d' ' -f1-3) / $(field rss_${kind}_kb < <(grep ' pixelmoth ' "$work/size") | awk '{print $1/1024}' | stats | cut -d' ' -f1-3)"
     echo "RSS $kind minus empty, snapshots:  $(while read -r line; do
@@ -105,6 +116,13 @@ for size in $sizes; do
         awk -v e="$e" -v p="$p" -v s="$snapshot_kb" 'BEGIN { print (p - e) / s }'; done < "$work/pairs" | stats)"
   done
   echo "actualize to repainted, ms:        $(field actualize_ms < <(grep ' pixelmoth ' "$work/size") | tr ',' '\n' | stats)"
+  if grep -q ' drag ' "$work/size"; then
+    move=$(field drag_ms < <(grep ' drag ' "$work/size") | tr ',' '\n' | stats)
+    put=$(field floor_ms < <(grep ' drag ' "$work/size") | tr ',' '\n' | stats)
+    echo "pointer move to view repainted, ms: $move"
+    echo "one XShmPutImage of that area, ms:  $put"
+    echo "move ratio (fastest, median):      $(awk -v a="$move" -v b="$put" 'BEGIN { split(a, x, "[ /]+"); split(b, y, "[ /]+"); printf "%.2f, %.2f\n", x[1] / y[1], x[2] / y[2] }')"
+  fi
   if grep -q "^$size BM_Capture" "$raw"; then
     snap=$(awk -v s="$size" '$1 == s && $2 == "BM_CaptureSnapshot" { print $3 }' "$raw" | stats)
     floor=$(awk -v s="$size" '$1 == s && $2 == "BM_CaptureXShmGetImageAlone" { print $3 }' "$raw" | stats)

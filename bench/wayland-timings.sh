@@ -6,6 +6,9 @@
 #   SIZE=3840x2160        the output's mode
 #   PIXELMOTH=PATH        the program to measure (default BUILD_DIR/pixelmoth)
 #   PIXELMOTH_BENCH=PATH  the benchmark program (default BUILD_DIR/bench/pixelmoth_bench)
+#   DRAGS=N               also N pointer moves per run over the preview, the button held
+#                         (pixelmoth_wayland_drag_probe), against N frames of a window of the
+#                         picture area's size
 #
 # - capture: BM_CaptureSnapshotWayland (the program's capture into its snapshot, which holds the
 #   screen copy's buffer) and BM_CaptureScreenWayland at the output's size (the buffer copied row
@@ -24,6 +27,9 @@
 #   pixelmoth_virtual_pointer, POINTER=PATH; left out without it); the program's processor time
 #   over the moves from /proc/PID/stat, read from outside, beside the empty window's for the same
 #   moves.
+# - drag latency (with DRAGS): per run, each move timed from the virtual pointer's motion to the output
+#   showing the magnified view of the new place, and the floor: a commit of a changed buffer of
+#   the picture area's size to the output showing it; both seen through one-pixel screen copies.
 set -euo pipefail
 
 build=${1:-build}
@@ -65,11 +71,12 @@ env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" HOME="$runtime" XDG_CONFIG_HOME="
 compositor=$!
 for _ in $(seq 150); do
   socket=$(find "$runtime" -maxdepth 1 -name 'wayland-*' -type s | head -n1)
-  [ -n "$socket" ] && break
+  ipc=$(find "$runtime" -maxdepth 1 -name 'sway-ipc.*.sock' -type s | head -n1)
+  [ -n "$socket" ] && [ -n "$ipc" ] && break
   sleep 0.1
 done
-[ -n "${socket:-}" ] || { echo "sway did not start" >&2; exit 1; }
-export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$(basename "$socket") QT_QPA_PLATFORM=wayland
+[ -n "${socket:-}" ] && [ -n "${ipc:-}" ] || { echo "sway did not start" >&2; exit 1; }
+export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$(basename "$socket") SWAYSOCK=$ipc QT_QPA_PLATFORM=wayland
 unset DISPLAY
 
 status() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
@@ -161,6 +168,13 @@ fi
   awk -F, '$1 ~ /^"BM_(TrackedMoveWayland|CopyPictureArea)[^"]*"$/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
       gsub(/"/, "", $1); sub(/\/.*/, "", $1); print $1, $3, $4 }' > "$runtime/paint"
 
+: > "$runtime/latency"
+if [ -n "${DRAGS:-}" ]; then
+  probe=$build/bench/pixelmoth_wayland_drag_probe
+  [ -x "$probe" ] || { echo "missing $probe: install wayland-protocols and build" >&2; exit 1; }
+  for run in $(seq "$runs"); do "$probe" "$DRAGS" -- "$program" >> "$runtime/latency"; done
+fi
+
 "$bench" --benchmark_filter="BM_(CaptureSnapshotWayland|ScreenCopyFrameWait|CaptureScreenWayland/$w/$h)/" \
   --benchmark_repetitions=$((runs * 4)) --benchmark_enable_random_interleaving=true \
   --benchmark_format=csv 2>"$runtime/bench.err" |
@@ -206,3 +220,10 @@ echo "drag of $moves moves, processor ms, empty window: $(awk '{ print $2 }' "$r
 echo "drag of $moves moves, processor ms, Pixelmoth:    $(awk '{ print $4 }' "$runtime/drag" | stats)"
 echo "drag, Pixelmoth minus empty window, us per move: $(awk -v n="$moves" '{ print ($4 - $2) * 1000 / n }' "$runtime/drag" | stats)"
 echo "drag per run, processor ms, empty window / Pixelmoth: $(awk '{ printf "%s/%s ", $2, $4 }' "$runtime/drag")"
+if [ -s "$runtime/latency" ]; then
+  latency=$(field drag_ms < "$runtime/latency" | tr ',' '\n' | stats)
+  floor=$(field floor_ms < "$runtime/latency" | tr ',' '\n' | stats)
+  echo "pointer move to magnified view shown, ms: $latency"
+  echo "floor (a changed buffer of the picture area shown), ms: $floor"
+  echo "drag ratio (fastest, median):     $(ratio "$latency" "$floor")"
+fi

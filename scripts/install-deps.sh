@@ -17,7 +17,7 @@ package=(build-essential dpkg-dev debhelper libgtest-dev)
 # backend and gdbus for the GNOME suite (tests/gnome).
 test=(libgtest-dev libbenchmark-dev openbox x11-xserver-utils twm icewm fluxbox metacity xfwm4 xfconf dbus-daemon xcompmgr
   libxdamage-dev libxtst-dev "${package[@]}" lintian appstream desktop-file-utils man-db
-  sway swaybg xwayland grim wl-clipboard wtype xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
+  sway swaybg xwayland grim wayland-protocols wl-clipboard wtype xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
   kwin-wayland plasma-wayland-protocols xdg-desktop-portal-kde qtwayland5 plasma-workspace qml-module-qtquick2
   qml-module-qtquick-controls2 qml-module-qtquick-layouts qml-module-qtquick-window2 qml-module-qtquick-dialogs
   qml-module-org-kde-kirigami2

@@ -123,8 +123,9 @@ public:
     virtual void RequestCaptureMemory(CaptureMemoryReady /*ready*/) {}
     // Capture memory of `screen`, the primary display's size now, where the desktop can hand it
     // out at once because it costs no more than the capture itself (on Wayland the buffer the
-    // compositor copies into); asked before a capture of the whole display onto a bitmap of its
-    // size that holds none. Null (the default) where it has none to give now.
+    // compositor copies into; on X11 memory of the program's own that the desktop moves into
+    // memory shared with the server later); asked before a capture of the whole display onto a
+    // bitmap of its size that holds none. Null (the default) where it has none to give now.
     virtual std::unique_ptr<CaptureMemory> CaptureMemoryAtOnce(core::Size /*screen*/) { return nullptr; }
 
     // --- Top-level windows ------------------------------------------------------------------

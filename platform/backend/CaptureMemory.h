@@ -8,7 +8,7 @@
 namespace platform {
 
 // Memory the desktop captures the whole primary display into with nothing copied: the desktop's
-// own capture memory (on X11 a shared segment the server writes into), lent to a bitmap as its
+// own capture memory (on X11 a segment the server writes into once it is shared), lent to a bitmap as its
 // storage. Its pixels lie top-down and have the primary display's size at the time it was made.
 // It is released on the user-interface thread, before the backend that made it is destroyed.
 class CaptureMemory {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/EnlargedRow.h"
+
 namespace platform {
 namespace {
 
@@ -33,6 +35,32 @@ public:
         if (IsOneToOne()) return sourceLow_ + static_cast<std::int64_t>(offset);
         const auto scaled = offset * static_cast<std::uint64_t>(sourceLength_) / static_cast<std::uint64_t>(destinationLength_);
         return sourceLow_ + static_cast<std::int64_t>(scaled);
+    }
+
+    bool IsEnlarging() const { return destinationLength_ > sourceLength_; }
+
+    // Calls visit(p, SourceOf(p)) for every p in [low, high) in order, each source from the one
+    // before by whole steps and a carried remainder, so that only the first costs a division.
+    // Requires destinationLow <= low and high <= destinationHigh.
+    template <class Visit>
+    void ForEachSource(std::int32_t low, std::int32_t high, Visit visit) const {
+        if (low >= high) return;
+        const auto length = static_cast<std::uint64_t>(destinationLength_);
+        const auto step = static_cast<std::uint64_t>(sourceLength_) / length;
+        const auto stepRemainder = static_cast<std::uint64_t>(sourceLength_) % length;
+        const auto offset = static_cast<std::uint64_t>(std::int64_t{low} - destinationLow_);
+        std::int64_t source = SourceOf(low);
+        std::uint64_t remainder = offset * static_cast<std::uint64_t>(sourceLength_) % length;
+        for (std::int32_t p = low;;) {
+            visit(p, source);
+            if (++p == high) break;
+            source += static_cast<std::int64_t>(step);
+            remainder += stepRemainder;
+            if (remainder >= length) {
+                remainder -= length;
+                ++source;
+            }
+        }
     }
 
     // The positions of [low, high) whose source lies in [0, sourceSize). SourceOf never decreases,
@@ -148,33 +176,41 @@ Rect StretchCopy(ImageView destination, Rect destinationRect, ImageView source, 
     const auto firstSourceColumn = static_cast<std::ptrdiff_t>(columns.SourceOf(x0));
     const auto mask = static_cast<std::uint32_t>(fourth);
 
-    // Computed once per call so that the per-pixel work is a load and a store. Kept between calls:
-    // a tracked pointer move stretches the magnifier image on every event.
+    // Computed once per call so that no pixel costs a division. Kept between calls: a tracked
+    // pointer move stretches the magnifier image on every event. Enlarging, most of a row goes
+    // eight pixels per step (EnlargedRow.h) where the processor allows; the rest, and every
+    // reducing row, is a load through the column map per pixel.
     thread_local std::vector<std::int32_t> columnMap;
+    thread_local std::vector<EightColumns> eights;
+    std::size_t columnsInEights = 0;
     if (!oneToOneColumns) {
         columnMap.resize(count);
-        for (std::size_t k = 0; k < count; ++k) {
-            columnMap[k] = static_cast<std::int32_t>(columns.SourceOf(x0 + static_cast<std::int32_t>(k)));
+        columns.ForEachSource(x0, x1, [&](std::int32_t x, std::int64_t sourceColumn) {
+            columnMap[static_cast<std::size_t>(x - x0)] = static_cast<std::int32_t>(sourceColumn);
+        });
+        if (columns.IsEnlarging()) {
+            GroupInEights(columnMap, source.Width(), eights);
+            columnsInEights = 8 * eights.size();
         }
     }
 
     std::int64_t previousSourceRow = -1;
     const std::uint32_t* previousOut = nullptr;
-    for (std::int32_t y = y0; y < y1; ++y) {
-        const std::int64_t sourceRow = rows.SourceOf(y);
+    rows.ForEachSource(y0, y1, [&](std::int32_t y, std::int64_t sourceRow) {
         std::uint32_t* out = destination.Row(y) + x0;
+        const std::uint32_t* in = source.Row(static_cast<std::int32_t>(sourceRow));
         if (sourceRow == previousSourceRow) {
             std::memcpy(out, previousOut, rowBytes);
         } else if (oneToOneColumns) {
-            CopyRow(out, source.Row(static_cast<std::int32_t>(sourceRow)) + firstSourceColumn, count, mask);
+            CopyRow(out, in + firstSourceColumn, count, mask);
         } else {
-            const std::uint32_t* in = source.Row(static_cast<std::int32_t>(sourceRow));
+            if (columnsInEights > 0) StretchRowInEights(out, in, eights.data(), eights.size(), mask);
             const std::int32_t* map = columnMap.data();
-            for (std::size_t k = 0; k < count; ++k) out[k] = in[map[k]] | mask;
+            for (std::size_t k = columnsInEights; k < count; ++k) out[k] = in[map[k]] | mask;
         }
         previousSourceRow = sourceRow;
         previousOut = out;
-    }
+    });
     return Rect::FromLTRB(x0, y0, x1, y1);
 }
 

@@ -24,6 +24,7 @@
 
 #include "platform/qt/DesktopChoice.h"
 #include "platform/qt/TopLevelWindow.h"
+#include "platform/qt/common/EarlyFontSetup.h"
 #include "platform/qt/common/FormWidget.h"
 #include "platform/qt/common/NativeControls.h"
 #include "platform/qt/common/PrimaryScreen.h"
@@ -127,10 +128,13 @@ public:
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
         argc = static_cast<int>(arguments.size());
+        MakeSnapshotMemoryEarly();
+        fonts = std::make_unique<EarlyFontSetup>();
         application = std::make_unique<QApplication>(argc, argv.data());
         // The class library decides when the program ends, not the last window going away.
         QApplication::setQuitOnLastWindowClosed(false);
         desktop = DesktopInUse();
+        if (desktop != Desktop::X11) earlySegment.reset();
         const auto preferred =
             method == CaptureMethod::Fastest ? ScreenCapture::Method::SharedMemory : ScreenCapture::Method::ToolkitGrab;
         switch (desktop) {
@@ -156,10 +160,20 @@ public:
         terminationSignals = std::make_unique<TerminationSignals>([this] { CloseMainWindow(); });
     }
 
+    // On what will be an X11 desktop, our own connection opens before the toolkit's, and the
+    // snapshot's memory, the size of the root window, is faulted in on a thread while the toolkit
+    // starts (measured at 3840 x 2160: the start-up's capture took 15 to 34 ms, most of it the
+    // first touch of its 33 MB).
+    void MakeSnapshotMemoryEarly() {
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) return;
+        x11 = X11Connection::Open();
+        if (x11) earlySegment = std::make_unique<EarlyCaptureSegment>(core::Rect::FromSize(x11->RootSize()));
+    }
+
     // Our own connection to the X server, for the frames the window manager gives our windows and
     // the compositing manager's repaints; none where the server does not answer it.
     void WatchThroughX11() {
-        x11 = X11Connection::Open();
+        if (!x11) x11 = X11Connection::Open();
         if (!x11) return;
         frames = std::make_unique<WindowFrames>(*x11);
         repaint = std::make_unique<CompositorRepaint>(*x11);
@@ -206,24 +220,30 @@ public:
     // 150 ms slower at 3840 x 2160 when it began right after the first capture, and still slower
     // at 7680 x 4320 when it began right after the first paint); it begins 200 ms after the first
     // paint, when the window is on the screen.
-    void StartWarmUp(core::Rect area) {
-        QObject* context = warmUpContext.get();
-        warmUp = std::make_unique<CaptureSegmentWarmUp>(*x11, area, [this, context] {
-            QMetaObject::invokeMethod(context, [this] { FinishWarmUp(); }, Qt::QueuedConnection);
-        });
+    void WarmUpAfterFirstPaint(std::weak_ptr<CaptureSegment> segment) {
+        firstPaint = std::make_unique<AfterFirstPaint>(
+            [this, segment = std::move(segment)] {
+                earlySegment.reset();
+                // Once the snapshot has moved into shared memory the captures need no bands; let
+                // go of them before the move, whose one piece held twice is the memory's peak. A
+                // capture before the move is done makes them again.
+                capture->ReleaseBands();
+                QObject* context = warmUpContext.get();
+                warmUp = std::make_unique<CaptureSegmentWarmUp>(*x11, segment, [this, context] {
+                    QMetaObject::invokeMethod(context, [this] { ServeWarmUp(); }, Qt::QueuedConnection);
+                });
+            },
+            std::chrono::milliseconds(200), std::chrono::milliseconds(500));
     }
 
-    // On the user-interface thread once the warm-up's thread is done: the segment becomes the
-    // capture memory asked for.
-    void FinishWarmUp() {
-        if (!warmUp) return;
-        std::shared_ptr<CaptureSegment> segment = warmUp->Finish();
-        warmUp.reset();
-        firstPaint.reset();
-        platform::CaptureMemoryReady ready = std::move(captureMemoryReady);
-        captureMemoryReady = nullptr;
-        if (segment) capture->UseSegment(segment);
-        if (ready) ready(segment ? std::make_unique<CaptureSegmentMemory>(std::move(segment)) : nullptr);
+    // On the user-interface thread whenever the warm-up's thread asks for it.
+    void ServeWarmUp() {
+        if (warmUp && warmUp->Serve()) {
+            warmUp.reset();
+            firstPaint.reset();
+            const std::shared_ptr<CaptureSegment> segment = lentSegment.lock();
+            if (segment && segment->Shared()) capture->ReleaseBands();
+        }
     }
 
     void CloseMainWindow() {
@@ -244,6 +264,7 @@ public:
     std::vector<char*> argv;
     int argc = 0;
     std::unique_ptr<QApplication> application;
+    std::unique_ptr<EarlyFontSetup> fonts;
     // Decided once the toolkit runs.
     Desktop desktop = Desktop::Other;
     std::unique_ptr<X11Connection> x11;
@@ -261,13 +282,14 @@ public:
     platform::WindowId nextWindowId = 1;
     platform::WindowId captureWindow = 0;
     bool quitRequested = false;
-    // The warm-up of capture memory; its thread posts its end to `warmUpContext`, so the
+    // The snapshot's memory on X11, lent to one bitmap at a time; the first made early.
+    std::unique_ptr<EarlyCaptureSegment> earlySegment;
+    std::weak_ptr<CaptureSegment> lentSegment;
+    // Its move into shared memory; the thread posts its requests to `warmUpContext`, so the
     // warm-up (which joins the thread) goes first.
     std::unique_ptr<QObject> warmUpContext = std::make_unique<QObject>();
-    platform::CaptureMemoryReady captureMemoryReady;
     std::unique_ptr<CaptureSegmentWarmUp> warmUp;
     std::unique_ptr<AfterFirstPaint> firstPaint;
-    bool warmUpRequested = false;
 };
 
 QtDesktop::QtDesktop(CaptureMethod capture, std::vector<std::string> toolkitArguments)
@@ -298,32 +320,32 @@ void QtDesktop::CaptureScreen(core::ImageView destination) {
     impl_->capture->Capture(destination);
 }
 
-void QtDesktop::RequestCaptureMemory(platform::CaptureMemoryReady ready) {
-    Impl& impl = *impl_;
-    // Only on X11, and not where the server's pixels need decoding.
-    if (impl.desktop != Desktop::X11 || !impl.x11 || !impl.capture->CanUseSegment() || impl.warmUpRequested ||
-        impl.warmUp)
-        return;
-    impl.warmUpRequested = true;
-    impl.captureMemoryReady = std::move(ready);
-    impl.firstPaint = std::make_unique<AfterFirstPaint>(
-        [&impl] {
-            impl.warmUpRequested = false;
-            // The display's size when the warm-up begins; the library checks it again on arrival.
-            const core::Rect area = PrimaryScreenRect(impl.desktop);
-            if (area.IsEmpty()) {
-                impl.captureMemoryReady = nullptr;
-                return;
-            }
-            impl.StartWarmUp(area);
-        },
-        std::chrono::milliseconds(200), std::chrono::milliseconds(500));
+bool QtDesktop::CapturesStraightIntoSnapshot() const {
+    const std::shared_ptr<CaptureSegment> segment = impl_->lentSegment.lock();
+    return segment && segment->Shared();
 }
 
 std::unique_ptr<platform::CaptureMemory> QtDesktop::CaptureMemoryAtOnce(core::Size screen) {
+    Impl& impl = *impl_;
     // On Wayland the screen copy's buffer, which a capture needs anyway.
-    if (!impl_->ReadsTheWaylandWay()) return nullptr;
-    return impl_->waylandCapture->LendCaptureMemory(screen);
+    if (impl.ReadsTheWaylandWay()) return impl.waylandCapture->LendCaptureMemory(screen);
+    // On X11 memory that moves into a segment shared with the server after the first paint, where
+    // the server's pixels need no decoding.
+    if (impl.desktop != Desktop::X11 || !impl.x11 || !impl.capture->CanUseSegment() || !impl.lentSegment.expired())
+        return nullptr;
+    const core::Rect area = PrimaryScreenRect(impl.desktop);
+    if (area.GetSize() != screen) return nullptr;
+    std::shared_ptr<CaptureSegment> segment = impl.earlySegment ? impl.earlySegment->Take(area) : nullptr;
+    if (!segment) {
+        impl.earlySegment.reset();
+        segment = CaptureSegment::Make(area);
+    }
+    if (!segment) return nullptr;
+    impl.warmUp.reset();
+    impl.lentSegment = segment;
+    impl.capture->UseSegment(segment);
+    impl.WarmUpAfterFirstPaint(segment);
+    return std::make_unique<CaptureSegmentMemory>(std::move(segment));
 }
 
 platform::WindowId QtDesktop::CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) {

@@ -33,12 +33,15 @@ public:
 
     // True when screen captures go through shared memory rather than the toolkit's grab.
     bool CapturesThroughSharedMemory() const;
+    // True when the snapshot lent the X11 capture memory lives in memory shared with the server,
+    // so that a capture of the whole screen into it is one XShmGetImage.
+    bool CapturesStraightIntoSnapshot() const;
 
     core::Size PrimaryScreenSize() override;
     void CaptureScreen(core::ImageView destination) override;
-    // On X11 with shared memory: a screen-sized segment, warmed up on a thread of its own
+    // On Wayland the screen copy's buffer. On X11 with shared memory a screen-sized segment that
+    // moves into memory shared with the server on a thread of its own after the first paint
     // (platform/qt/x11/CaptureSegment.h). Elsewhere none.
-    void RequestCaptureMemory(platform::CaptureMemoryReady ready) override;
     std::unique_ptr<platform::CaptureMemory> CaptureMemoryAtOnce(core::Size screen) override;
 
     platform::WindowId CreateTopLevel(platform::WindowEvents& events, const platform::WindowStyle& style) override;

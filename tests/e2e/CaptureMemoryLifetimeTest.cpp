@@ -27,6 +27,7 @@ namespace {
 // where it matters most.
 constexpr core::Size kScreen{3840, 2160};
 constexpr std::size_t kScreenBytes = std::size_t{3840} * 2160 * 4;
+constexpr std::size_t kPage = 4096;
 // How often the watch looks; far shorter than making the memory takes.
 constexpr auto kLookInterval = std::chrono::milliseconds(1);
 
@@ -36,6 +37,9 @@ struct SystemSegment {
     std::size_t bytes = 0;
     pid_t creator = 0;
     int attachments = 0;
+    // Marked for removal: the system frees it when the last side that has it attached lets go
+    // (a killed server may still be letting go when the program has ended).
+    bool markedForRemoval = false;
 };
 
 std::vector<SystemSegment> SystemSegments() {
@@ -49,7 +53,9 @@ std::vector<SystemSegment> SystemSegments() {
         unsigned perms = 0;
         pid_t lastUser = 0;
         SystemSegment s;
-        if (fields >> key >> s.id >> perms >> s.bytes >> s.creator >> lastUser >> s.attachments) segments.push_back(s);
+        if (!(fields >> key >> s.id >> std::oct >> perms >> std::dec >> s.bytes >> s.creator >> lastUser >> s.attachments)) continue;
+        s.markedForRemoval = (perms & SHM_DEST) != 0;
+        segments.push_back(s);
     }
     return segments;
 }
@@ -96,8 +102,11 @@ enum class Dies { Program, Server, Both };
 
 struct LifetimeCase {
     const char* name;
-    // The first shared memory of at least this size is the moment of death: any size catches
-    // the start-up's bands, the screen's size the warm-up's memory.
+    // The first shared memory of at least this size is the moment of death: a page catches the
+    // start-up's bands, the screen's size the warm-up's memory. (Smaller is the toolkit's own:
+    // its connection asks whether the server shares memory with a one-byte System V segment that
+    // it marks for removal only after a round trip; killed in between, that one stays behind, and
+    // it is not capture memory.)
     std::size_t atLeast;
     Dies dies;
 };
@@ -140,18 +149,21 @@ TEST_P(CaptureMemoryLifetime, NothingOutlivesAProgramOrServerKilledAsTheMemoryAp
         EXPECT_EQ(serverHolds(), std::vector<std::string>{}) << "the server still maps the program's memory";
     }
 
-    std::vector<int> left;
-    for (const SystemSegment& s : SystemSegments())
-        if (s.creator == program) left.push_back(s.id);
-    EXPECT_EQ(left, std::vector<int>{}) << "System V segments of the program left behind";
-    // Not to be left on the machine by a failing run.
-    for (int id : left) shmctl(id, IPC_RMID, nullptr);
+    std::vector<std::string> left;
+    for (const SystemSegment& s : SystemSegments()) {
+        if (s.creator != program || s.markedForRemoval) continue;
+        left.push_back(std::to_string(s.id) + " (" + std::to_string(s.bytes) + " bytes, " + std::to_string(s.attachments) +
+                       " attached)");
+        // Not to be left on the machine by a failing run.
+        shmctl(s.id, IPC_RMID, nullptr);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{}) << "System V segments of the program left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Deaths, CaptureMemoryLifetime,
-                         ::testing::Values(LifetimeCase{"BandsProgram", 0, Dies::Program},
-                                           LifetimeCase{"BandsServer", 0, Dies::Server},
-                                           LifetimeCase{"BandsBoth", 0, Dies::Both},
+                         ::testing::Values(LifetimeCase{"BandsProgram", kPage, Dies::Program},
+                                           LifetimeCase{"BandsServer", kPage, Dies::Server},
+                                           LifetimeCase{"BandsBoth", kPage, Dies::Both},
                                            LifetimeCase{"WarmUpProgram", kScreenBytes, Dies::Program},
                                            LifetimeCase{"WarmUpServer", kScreenBytes, Dies::Server},
                                            LifetimeCase{"WarmUpBoth", kScreenBytes, Dies::Both}),

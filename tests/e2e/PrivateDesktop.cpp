@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -155,7 +156,13 @@ void PrivateDesktop::ArrangeDisplays() {
 }
 
 PrivateDesktop::~PrivateDesktop() {
-    if (connection_ != nullptr) XCloseDisplay(connection_);
+    if (connection_ != nullptr) {
+        // Closing writes to the server; one the test ended has closed its side, and that write
+        // must not end the test with SIGPIPE.
+        const auto previous = signal(SIGPIPE, SIG_IGN);
+        XCloseDisplay(connection_);
+        signal(SIGPIPE, previous);
+    }
     compositor_.reset();
     windowManager_.reset();
     messageBus_.reset();

@@ -1,8 +1,12 @@
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -14,17 +18,23 @@ struct xcb_connection_t;
 
 namespace qtdesktop {
 
-class ServerSharedMemory;
 class X11Connection;
 
-// Memory of the primary display's size, shared with the X server, that the server writes the
-// whole display into with one XShmGetImage: nothing is copied on our side. It is only made where
-// the server's pixels are already pixel words, rows top-down, and where the server takes memory
-// as a file descriptor, so the memory goes with whichever side ends last
-// (platform/qt/x11/ServerSharedMemory.h). It keeps the X connection it was warmed up on: the server
-// maps memory passed this way once per attachment, and this attachment's mapping is the warm one.
+// The snapshot's memory on X11: the primary display's size, rows top-down, lent to the snapshot
+// before its first capture. It begins as memory of this process alone (huge pages where the system
+// gives them, so the start-up's capture through bands faults it in quickly). A warm-up
+// (CaptureSegmentWarmUp) later exchanges its pages, a piece at a time and at the same addresses, for
+// pages with the same pixels in a memory file that the X server has attached; from then on the
+// server writes the whole display into it with one XShmGetImage and nothing is copied on our side.
+// At no moment does a second copy of the whole display exist, and every read sees the snapshot's
+// pixels throughout. The memory is given to the server as a descriptor only (MIT-SHM 1.2,
+// platform/qt/x11/ServerSharedMemory.h), so it goes with whichever side ends last. Once shared it
+// keeps the X connection it was warmed up on: the server maps such memory once per attachment,
+// and this attachment's mapping is the warm one.
 class CaptureSegment {
 public:
+    // Memory for `area` (not empty), or null when memory is short.
+    static std::shared_ptr<CaptureSegment> Make(core::Rect area);
     ~CaptureSegment();
     CaptureSegment(const CaptureSegment&) = delete;
     CaptureSegment& operator=(const CaptureSegment&) = delete;
@@ -34,49 +44,107 @@ public:
     core::Rect Area() const { return area_; }
     // Whether `destination` is a view of all of it.
     bool IsViewOfAll(core::ImageView destination) const;
-    // Captures the area into the segment; false when the server refused.
+    // Whether the server writes into it: all of it shared and warm on both sides.
+    bool Shared() const { return connection_ != nullptr; }
+    // Captures the area into it; false when it is not shared yet or the server refused.
     bool Capture();
+
+    // Faults in all of it, last piece first, on the calling thread, leaving its pixels as they
+    // are: a capture may write them from the top meanwhile.
+    void FaultIn();
 
 private:
     friend class CaptureSegmentWarmUp;
-    CaptureSegment(xcb_connection_t* connection, std::uint32_t root, core::Rect area,
-                   std::unique_ptr<ServerSharedMemory> memory);
+    CaptureSegment(void* memory, std::size_t bytes, core::Rect area) : memory_(memory), bytes_(bytes), area_(area) {}
+    // Copies the piece at `offset` into `shared` (a mapping of the memory file at that offset,
+    // faulted in) and moves that mapping over the piece; false, with the piece as it was, when
+    // the system refused.
+    bool Exchange(std::size_t offset, void* shared, std::size_t bytes);
+    void BecomeShared(xcb_connection_t* connection, std::uint32_t root, std::uint32_t segment);
 
-    xcb_connection_t* connection_;  // its own, closed with it
-    std::uint32_t root_;
+    void* memory_;
+    std::size_t bytes_;  // mapped, whole pages
     core::Rect area_;
-    std::unique_ptr<ServerSharedMemory> memory_;
+    xcb_connection_t* connection_ = nullptr;  // its own, once shared; closed with it
+    std::uint32_t root_ = 0;
+    std::uint32_t segment_ = 0;
 };
 
-// Makes a CaptureSegment without stalling the user-interface thread. Fresh shared memory gets no
-// huge pages here, so its first touch costs a page fault per 4 KiB page in this process and again
-// in the X server (at 3840 x 2160 about 8,100 each, 90 ms idle and several times that under load).
-// A thread of its own opens an X connection, makes the memory, touches our side, attaches it and
-// has the server capture into it once, so the server faults its side too; then it calls
-// `finished` (on its own thread).
+// A CaptureSegment made and faulted in on a thread of its own while the toolkit starts: the
+// start-up's capture then writes memory that is there already, instead of paying the first touch
+// of a screen's worth of fresh pages on the user-interface thread. Where the capture comes before
+// the thread is done, the two fault in the memory from either end.
+class EarlyCaptureSegment {
+public:
+    // Starts the thread at once.
+    explicit EarlyCaptureSegment(core::Rect area);
+    // Waits for the thread.
+    ~EarlyCaptureSegment();
+    EarlyCaptureSegment(const EarlyCaptureSegment&) = delete;
+    EarlyCaptureSegment& operator=(const EarlyCaptureSegment&) = delete;
+
+    // The segment when it was made for `area`, null otherwise; it may still be faulted in
+    // meanwhile; null from the second call on.
+    std::shared_ptr<CaptureSegment> Take(core::Rect area);
+
+private:
+    core::Rect area_;
+    bool taken_ = false;
+    std::promise<std::shared_ptr<CaptureSegment>> made_;
+    std::thread thread_;
+};
+
+// Moves a CaptureSegment into memory shared with the X server without stalling the
+// user-interface thread. Fresh shared memory gets no huge pages here, so its first touch costs a
+// page fault per 4 KiB page in this process and again in the X server. A thread of its own, at the
+// lowest priority, opens an X connection, makes the memory file and attaches it, and for each piece
+// of the segment in turn faults in a mapping of the file's piece and calls `wake`; the
+// user-interface thread then calls Serve, which copies the piece over and exchanges the pages (a
+// few hundred microseconds). So at most one piece exists twice. Last the thread has the server read
+// the whole file, which faults the server's side without changing a pixel, and calls `wake` again.
 class CaptureSegmentWarmUp {
 public:
-    // `area` is the primary display on the root of `connection`'s display; the thread starts at once.
-    CaptureSegmentWarmUp(const X11Connection& connection, core::Rect area, std::function<void()> finished);
-    // Waits for the thread and lets go of what it made and nobody took.
+    // The segment holds the primary display on the root of `connection`'s display; the thread
+    // starts at once. `wake` is called on the thread and must have Serve called soon on the
+    // user-interface thread.
+    CaptureSegmentWarmUp(const X11Connection& connection, std::weak_ptr<CaptureSegment> segment, std::function<void()> wake);
+    // Stops the thread and lets go of what it made and nobody took.
     ~CaptureSegmentWarmUp();
     CaptureSegmentWarmUp(const CaptureSegmentWarmUp&) = delete;
     CaptureSegmentWarmUp& operator=(const CaptureSegmentWarmUp&) = delete;
 
-    // After `finished`, on the user-interface thread: the warm segment, or null when a step
-    // failed or the server does not take memory as a descriptor. Call once.
-    std::shared_ptr<CaptureSegment> Finish();
+    // On the user-interface thread: exchanges the piece that is ready, if one is; true once the
+    // thread is done. Then the segment is shared, unless a step failed, the server does not take
+    // memory as a descriptor, or the segment went.
+    bool Serve();
 
 private:
     void Run(std::string displayName);
+    bool Prepare();
+    bool MovePieces();
     void Clean();
 
+    std::weak_ptr<CaptureSegment> segment_;
+    std::function<void()> wake_;
+    // Read by the thread; fixed before it starts.
     core::Rect area_;
-    std::function<void()> finished_;
-    // Made on the thread, read after it is joined.
+    std::uint8_t* address_ = nullptr;
+    std::size_t bytes_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // Guarded by `mutex_`: the piece waiting to be exchanged, and how the thread stands.
+    void* ready_ = nullptr;
+    std::size_t readyOffset_ = 0;
+    std::size_t readyBytes_ = 0;
+    bool stop_ = false;
+    bool done_ = false;
+
+    // Made on the thread, handed over or let go on the user-interface thread after it ends.
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;
-    std::unique_ptr<ServerSharedMemory> memory_;
+    std::uint32_t attached_ = 0;
+    int file_ = -1;
     bool warmed_ = false;
     std::thread thread_;
 };

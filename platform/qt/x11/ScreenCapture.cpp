@@ -32,9 +32,13 @@ ScreenCapture::Method ScreenCapture::InUse() const { return shm_ ? Method::Share
 
 bool ScreenCapture::CanUseSegment() const { return shm_ && shm_->DeliversPixelWords(); }
 
+void ScreenCapture::ReleaseBands() {
+    if (shm_) shm_->Release();
+}
+
 void ScreenCapture::Capture(core::ImageView destination) {
     if (const std::shared_ptr<CaptureSegment> segment = segment_.lock();
-        segment && shm_ && segment->IsViewOfAll(destination) && segment->Area() == PrimaryOnRoot()) {
+        segment && shm_ && segment->Shared() && segment->IsViewOfAll(destination) && segment->Area() == PrimaryOnRoot()) {
         if (segment->Capture()) return;
         // The bands below still write every pixel into it.
         std::fputs("pixelmoth: screen capture into the screen-sized segment failed; capturing in bands\n", stderr);

@@ -29,8 +29,10 @@ public:
     // Whether a screen-sized segment can take the server's pixels unchanged (shared memory in
     // use and the server's layout already the pixel word's).
     bool CanUseSegment() const;
-    // Captures into `segment` go straight there while it lives.
+    // Captures into `segment` go straight there while it lives, once it is shared.
     void UseSegment(std::weak_ptr<CaptureSegment> segment) { segment_ = std::move(segment); }
+    // Lets go of the shared memory of the captures in bands until a capture needs it again.
+    void ReleaseBands();
 
 private:
     void GrabWithToolkit(core::ImageView destination);

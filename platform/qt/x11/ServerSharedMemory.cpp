@@ -42,17 +42,28 @@ std::unique_ptr<ServerSharedMemory> ServerSharedMemory::Attach(xcb_connection_t*
     }
     // Only advice: where the system gives shared memory huge pages on request, fewer faults.
     madvise(memory, bytes, MADV_HUGEPAGE);
-    // The connection sends the descriptor and closes it; from then on the mappings hold the
-    // memory.
-    const std::uint32_t segment = xcb_generate_id(connection);
-    xcb_generic_error_t* error =
-        xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, segment, file, 0));
-    if (error != nullptr || xcb_connection_has_error(connection) != 0) {
-        std::free(error);
+    // From here on the mappings hold the memory.
+    const std::uint32_t segment = AttachFile(connection, file);
+    close(file);
+    if (segment == 0) {
         munmap(memory, bytes);
         return nullptr;
     }
     return std::unique_ptr<ServerSharedMemory>(new ServerSharedMemory(connection, memory, bytes, segment));
+}
+
+std::uint32_t ServerSharedMemory::AttachFile(xcb_connection_t* connection, int file) {
+    // The connection closes the descriptor it sends.
+    const int sent = dup(file);
+    if (sent < 0) return 0;
+    const std::uint32_t segment = xcb_generate_id(connection);
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, segment, sent, 0));
+    if (error != nullptr || xcb_connection_has_error(connection) != 0) {
+        std::free(error);
+        return 0;
+    }
+    return segment;
 }
 
 ServerSharedMemory::~ServerSharedMemory() {

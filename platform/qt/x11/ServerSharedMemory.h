@@ -20,6 +20,9 @@ public:
     // `bytes` of memory attached on `connection`, or null where the server does not take a
     // descriptor or refuses this one, or memory is short.
     static std::unique_ptr<ServerSharedMemory> Attach(xcb_connection_t* connection, std::size_t bytes);
+    // Attaches the memory file `file` on `connection` (the descriptor stays ours): its id for the
+    // extension's requests, or 0 where the server refuses it.
+    static std::uint32_t AttachFile(xcb_connection_t* connection, int file);
     // Detaches it (the request goes out with the connection's next flush) and unmaps our side.
     // The connection must still be open.
     ~ServerSharedMemory();

@@ -14,7 +14,7 @@ class X11Connection;
 
 // Screen capture through the MIT shared-memory extension: the server writes the root window's
 // pixels into segments that both share, so nothing travels through the socket. The screen comes
-// over in bands of rows through two small segments kept for the program's life: while the server
+// over in bands of rows through two small segments, made at the first capture and kept: while the server
 // fills one, the program copies the other into the destination, so the copy costs hardly more
 // than the server's own work. A fresh screen-sized segment costs a page fault per 4 KiB page on
 // first use, in the server and again in the program, so the start-up's capture comes this way;
@@ -38,13 +38,14 @@ public:
     bool Capture(core::Rect area, core::ImageView destination);
     // The server's pixels are pixel words already, so it can write them straight into an image.
     bool DeliversPixelWords() const { return layout_.IsPixelWord(); }
+    // Lets go of the bands' segments; the next capture makes them again.
+    void Release();
 
 private:
     struct Band;
     ShmScreenCapture(X11Connection& connection, PixelLayout layout);
     // Makes the segments for rows of `width` pixels; false when the server cannot attach them.
     bool Allocate(std::int32_t width);
-    void Release();
 
     X11Connection& connection_;
     PixelLayout layout_;

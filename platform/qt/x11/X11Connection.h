@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/Geometry.h"
+
 struct _XDisplay;
 
 namespace qtdesktop {
@@ -18,6 +20,8 @@ public:
 
     _XDisplay* Display() const { return display_; }
     unsigned long Root() const;
+    // The root window's size.
+    core::Size RootSize() const;
     int FileDescriptor() const;
     // Waits until the server has handled every request sent so far.
     void Sync() const;
