@@ -2,14 +2,12 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
-#include <QShortcut>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -26,6 +24,7 @@
 #include "platform/qt/TopLevelWindow.h"
 #include "platform/qt/common/EarlyFontSetup.h"
 #include "platform/qt/common/FormWidget.h"
+#include "platform/qt/common/MessageBoxCopyKey.h"
 #include "platform/qt/common/NativeControls.h"
 #include "platform/qt/common/PrimaryScreen.h"
 #include "platform/qt/common/TerminationSignals.h"
@@ -448,14 +447,7 @@ void QtDesktop::ShowMessage(platform::WindowId owner, const std::string& text, c
     TopLevelWindow* parent = owner != 0 ? &impl_->Get(owner) : nullptr;
     QMessageBox box(ToMessageIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
                     parent != nullptr && parent->Widget().isVisible() ? &parent->Widget() : nullptr);
-    // The copy key puts caption and text on the clipboard, laid out as Windows does, so that a
-    // user can pass an error on.
-    QShortcut copy(QKeySequence::Copy, &box);
-    QObject::connect(&copy, &QShortcut::activated, &box, [&box] {
-        const QString line = QStringLiteral("---------------------------\n");
-        QGuiApplication::clipboard()->setText(line + box.windowTitle() + QLatin1Char('\n') + line + box.text() +
-                                              QLatin1Char('\n') + line + QStringLiteral("OK\n") + line);
-    });
+    AddCopyKey(box);
     box.exec();
 }
 

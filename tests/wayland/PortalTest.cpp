@@ -52,20 +52,6 @@ std::string ReadTheOneBox(WaylandSession& session) {
     return session.CopyWithKeys();
 }
 
-// Waits for the notice that Pixelmoth waits for the desktop, alone, and reads its text as a user
-// copies it: the notice has no copy key of its own, so its text is clicked into first, which
-// gives the text the keys, then selected and copied.
-std::string ReadTheNotice(WaylandSession& session) {
-    const auto boxes = session.WaitForMessageBoxes(kMainWindow);
-    if (boxes.size() != 1) return "(" + std::to_string(boxes.size()) + " message boxes)";
-    const core::Rect box = boxes.front().client;
-    session.MoveToScreen({box.left + box.Width() / 2, box.top + 20});
-    session.Press();
-    session.Release();
-    session.ParkPointer();
-    return session.CopyWithKeys();
-}
-
 // Waits until the box `gone` has given way to exactly one other box; false if it does not.
 bool WaitUntilReplaced(WaylandSession& session, long gone) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -167,10 +153,11 @@ TEST(PixelmothThroughThePortal, ANoticeWhileThePortalDoesNotAnswerAndAClearBoxWh
     const auto started = std::chrono::steady_clock::now();
     session.Start(WithoutScreenCopy(filter, portal->ClientEnvironment()));
 
-    const std::string notice = ReadTheNotice(session);
+    const std::string notice = ReadTheOneBox(session);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the notice comes soon";
     EXPECT_NE(notice.find("Pixelmoth is waiting for the desktop to answer its request for a screenshot."), std::string::npos)
         << notice;
+    EXPECT_NE(notice.find("\nStop waiting   Quit Pixelmoth\n"), std::string::npos) << "its buttons, as the copy key lists them";
 
     // Closed, as its close box does, it stops waiting; the notice gives way to the box about the
     // stopped wait.

@@ -26,6 +26,7 @@
 
 #include "platform/base/TPersistent.h"
 #include "platform/qt/common/DesktopPicture.h"
+#include "platform/qt/common/MessageBoxCopyKey.h"
 #include "platform/qt/common/PrimaryScreen.h"
 #include "platform/qt/portal/PngPicture.h"
 
@@ -149,6 +150,7 @@ public:
         box_.setEscapeButton(stop);
         box_.setDefaultButton(static_cast<QPushButton*>(stop));
         box_.setWindowModality(Qt::ApplicationModal);
+        AddCopyKey(box_);
         QObject::connect(&box_, &QDialog::finished, &loop, [this, &loop, &choice, quit] {
             choice = box_.clickedButton() == quit ? Choice::Quit : Choice::Stop;
             loop.quit();
