@@ -6,10 +6,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
+#include "Patience.h"
+#include "PrivateDesktop.h"
 #include "SelectionWait.h"
 
 namespace e2e {
+
+DesktopUser::DesktopUser(const PrivateDesktop& desktop) : desktop_(desktop), environment_(desktop.ProgramEnvironment()) {}
 
 void DesktopUser::XDoTool(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "xdotool");
@@ -23,17 +28,37 @@ void DesktopUser::MoveTo(core::Point screen) {
     pointer_ = screen;
 }
 
-void DesktopUser::Press(int button) { XDoTool({"mousedown", std::to_string(button)}); }
-void DesktopUser::Release(int button) { XDoTool({"mouseup", std::to_string(button)}); }
+void DesktopUser::WaitForButton(int button, bool down) const {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (desktop_.ButtonDown(button) != down) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error(std::string("the X server did not take the ") + (down ? "press" : "release") +
+                                     " of button " + std::to_string(button) + ": a client's grab holds the pointer");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
+void DesktopUser::Press(int button) {
+    XDoTool({"mousedown", std::to_string(button)});
+    WaitForButton(button, true);
+}
+
+void DesktopUser::Release(int button) {
+    XDoTool({"mouseup", std::to_string(button)});
+    WaitForButton(button, false);
+}
+
+// The release is the last event of a click: once the server has taken it, it has taken them all.
 void DesktopUser::Click(core::Point screen, int button) {
     MoveTo(screen);
     XDoTool({"click", std::to_string(button)});
+    WaitForButton(button, false);
 }
 
 void DesktopUser::DoubleClick(core::Point screen) {
     MoveTo(screen);
     XDoTool({"click", "--repeat", "2", "--delay", "60", "1"});
+    WaitForButton(1, false);
 }
 
 void DesktopUser::MoveWindow(unsigned long window, core::Point screen) {

@@ -7,14 +7,20 @@
 
 namespace e2e {
 
+class PrivateDesktop;
+
 // The person at the desktop: moves the pointer, presses buttons and keys through the XTEST
 // extension (xdotool), and reads the clipboard (xclip), exactly as any program could.
 class DesktopUser {
 public:
-    explicit DesktopUser(Environment environment) : environment_(std::move(environment)) {}
+    explicit DesktopUser(const PrivateDesktop& desktop);
 
     // Screen coordinates.
     void MoveTo(core::Point screen);
+    // Each button returns once the X server has taken it into the pointer's state. While a
+    // window manager's grab of a press (to focus the window) holds the pointer, the server keeps
+    // the later button events back and reports each, once let through, where the pointer is by
+    // then: a move made meanwhile would carry a release along with it.
     void Press(int button = 1);
     void Release(int button = 1);
     void Click(core::Point screen, int button = 1);
@@ -31,7 +37,9 @@ public:
 
 private:
     void XDoTool(std::vector<std::string> arguments);
+    void WaitForButton(int button, bool down) const;
 
+    const PrivateDesktop& desktop_;
     Environment environment_;
     core::Point pointer_{-1, -1};
 };

@@ -28,7 +28,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 PixelmothSession::PixelmothSession(PrivateDesktop::Options options)
     : desktop_(std::make_unique<PrivateDesktop>(options)),
-      user_(desktop_->ProgramEnvironment()),
+      user_(*desktop_),
       scratch_("pixelmoth-e2e") {
     WriteStandInOpener(scratch_.Path());
 }

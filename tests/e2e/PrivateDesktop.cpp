@@ -263,6 +263,16 @@ void PrivateDesktop::SetRootPixmap(const Picture& picture) {
     XSync(d, False);
 }
 
+bool PrivateDesktop::ButtonDown(int button) const {
+    if (button < 1 || button > 5) throw std::invalid_argument("the pointer has buttons 1 to 5");
+    Window root = None;
+    Window child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int state = 0;
+    XQueryPointer(connection_, DefaultRootWindow(connection_), &root, &child, &rootX, &rootY, &x, &y, &state);
+    return (state & (Button1Mask << (button - 1))) != 0;
+}
+
 void PrivateDesktop::CountFrameExtentsRequests() {
     XSelectInput(connection_, DefaultRootWindow(connection_), SubstructureNotifyMask);
     XSync(connection_, False);

@@ -42,6 +42,9 @@ public:
     // The X server's process, for a test that looks at its memory or ends it as a crash would
     // (after which only the destructor may be called).
     pid_t ServerId() const { return server_->Id(); }
+    // The window manager's process, for a test that stops it for a while as a busy machine may;
+    // none without a window manager.
+    const Process* WindowManagerProcess() const { return windowManager_.get(); }
     Environment ProgramEnvironment() const;
 
     // Sets the root window's picture and reads it back; throws unless the screen shows it
@@ -49,6 +52,9 @@ public:
     void SetRootPicture(const Picture& picture, const std::string& scratchDirectory, core::Rect covered = {});
     // What the screen shows now, as an independent tool reads it.
     Picture Screenshot() const;
+    // Whether the X server has `button` (1 to 5) of the pointer down, as it tells every program. A
+    // button event that a client's grab holds back is not in it yet.
+    bool ButtonDown(int button) const;
 
     struct WindowGeometry {
         unsigned long id = 0;

@@ -1,5 +1,7 @@
 #include "X11WindowCases.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -29,6 +31,27 @@ TEST_P(X11Window, OffersTheProgramIconToTheDesktop) {
     EXPECT_EQ(differing, 0);
 }
 #endif
+
+// A window manager that grabs a press to focus the window holds the pointer until it lets the
+// press through to the window. Stopped for a moment, it stands in for one that a busy machine
+// keeps waiting: the pick still reads where it was made.
+TEST_P(X11Window, PickReadsWhereItWasMadeWhileTheWindowManagerHoldsThePointer) {
+    const Process* manager = Session().Desktop().WindowManagerProcess();
+    if (manager == nullptr) GTEST_SKIP() << "no window manager to hold the pointer";
+    const core::Point pick{PW() / 3, 40 + PH() / 3};
+    Desktop().MoveTo(ToScreen(pick));
+    manager->Signal(SIGSTOP);
+    // Goes on however the case ends.
+    std::jthread resume([manager] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        manager->Signal(SIGCONT);
+    });
+    Desktop().Press(1);
+    Desktop().Release(1);
+    Desktop().Settle();
+    EXPECT_EQ(Desktop().CopyReadout(), SnapshotColor(pick));
+    EXPECT_EQ(WaitForPictureArea(Expected(), ZoomOriginFor(pick)), "");
+}
 
 TEST_P(X11Window, RefreshShowsTheNewScreenWithTheWindowBackInPlace) {
     const core::Point pick{PW() / 2, 40 + PH() / 2};

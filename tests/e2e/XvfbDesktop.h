@@ -26,7 +26,8 @@ public:
     void MoveTo(core::Point screen) override { session_.User().MoveTo(screen); }
     void Press(int button) override { session_.User().Press(button); }
     void Release(int button) override { session_.User().Release(button); }
-    // XTEST input reaches the server before xdotool returns; the pointer stays where it is.
+    // The server has taken the buttons once Press and Release return (DesktopUser); the pointer
+    // stays where it is.
     void Settle() override {}
     std::string CopyReadout() override { return session_.Readout(); }
     std::string CopyFocusedText() override { return session_.CopyWithKeys(); }
