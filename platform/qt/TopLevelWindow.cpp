@@ -25,6 +25,8 @@ constexpr int kPlacementCorrections = 2;
 // The first place the window is seen at after our placement is the window manager's answer to
 // it, however busy the machine; a move seen later than this is the user's.
 constexpr auto kPlacementAnswerTime = std::chrono::seconds(3);
+// Window managers give a hidden window back within milliseconds.
+constexpr auto kReleaseWait = std::chrono::milliseconds(250);
 
 // Waits until the display server has carried out every request the toolkit has made, so that a
 // window just hidden or moved is gone from the screen before the caller captures it.
@@ -127,6 +129,13 @@ void TopLevelWindow::Apply() {
         settle_->start();
     }
     if (show && !onScreen_) {
+        // A window manager gives a hidden window back to the root window where its frame stood
+        // and frames it anew from wherever it lies when it is shown again (metacity: one title
+        // bar higher). The place is asked for once the window is back, on the server itself.
+        if (frames_ != nullptr) {
+            frames_->WaitUntilReleased(NativeId(), kReleaseWait);
+            frames_->MoveClient(NativeId(), at);
+        }
         widget_->show();
         onScreen_ = true;
         if (reactivate_) widget_->activateWindow();
@@ -177,6 +186,7 @@ void TopLevelWindow::FollowPlace() {
         // what follows is looked at once more.
         --correctionsLeft_;
         widget_->setGeometry(wanted.x, wanted.y, wantedSize.width(), wantedSize.height());
+        if (frames_ != nullptr && (dx != 0 || dy != 0)) frames_->MoveClient(NativeId(), wanted);
         SyncWithServer(desktop_);
         settle_->start();
         return;

@@ -290,6 +290,23 @@ int PrivateDesktop::FrameExtentsRequests() {
     return frameExtentsRequests_;
 }
 
+void PrivateDesktop::CountWindowUnmaps(unsigned long window) {
+    XSelectInput(connection_, window, StructureNotifyMask);
+    XSync(connection_, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(connection_, window, UnmapNotify, &event)) {
+    }
+    unmapsCounted_ = window;
+    windowUnmaps_ = 0;
+}
+
+int PrivateDesktop::WindowUnmaps() {
+    XSync(connection_, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(connection_, unmapsCounted_, UnmapNotify, &event)) ++windowUnmaps_;
+    return windowUnmaps_;
+}
+
 void PrivateDesktop::SetRootPicture(const Picture& picture, const std::string& scratchDirectory, core::Rect covered) {
     const Atom compositorSelection =
         XInternAtom(connection_, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(connection_))).c_str(), False);

@@ -72,6 +72,10 @@ public:
     std::vector<std::string> AllowedActions(unsigned long window) const;
     // Asks the window to close, as its close box does.
     void RequestClose(unsigned long window) const;
+    // From now on counts the times `window` leaves the screen (or its frame, as a window manager
+    // takes it out of one); WindowUnmaps() says how many times so far.
+    void CountWindowUnmaps(unsigned long window);
+    int WindowUnmaps();
     // From now on counts the requests for frame extents that programs send to the window
     // manager; FrameExtentsRequests() says how many came so far.
     void CountFrameExtentsRequests();
@@ -93,6 +97,8 @@ private:
     std::string home_;  // the window manager's home, with its settings
     unsigned long rootPixmap_ = 0;
     int frameExtentsRequests_ = 0;
+    unsigned long unmapsCounted_ = 0;  // the window whose unmaps are counted
+    int windowUnmaps_ = 0;
 };
 
 }  // namespace e2e

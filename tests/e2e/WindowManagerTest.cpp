@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "PickerControls.h"
 #include "X11WindowCases.h"
@@ -36,10 +38,31 @@ namespace {
 
 class RefreshUnderWindowManager : public X11Window {
 protected:
-    std::string RefreshOver(const Picture& picture, core::Rect windowOuter) {
-        Session().Desktop().SetRootPicture(picture, Session().Scratch(), Shadowed(windowOuter));
-        Click(kButtonCentre);
-        return WaitForPictureArea(ExpectedWindow(picture), {0, 0});
+    // After "actualize" was clicked: the places other than `client` at which the window showed
+    // once it had gone away for the snapshot, looked at every few milliseconds until it has
+    // stood at `client` for a while.
+    std::string PlacesShownUntilBackAt(core::Point client) {
+        constexpr auto kStill = std::chrono::milliseconds(400);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Session().Desktop().WindowUnmaps() == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return "never away";
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::string elsewhere;
+        auto inPlaceSince = std::chrono::steady_clock::time_point::max();
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            const auto window = Session().Window();
+            if (window.viewable && window.client.TopLeft() != client) {
+                const std::string place = Place(window.client.TopLeft());
+                if (elsewhere.find(place) == std::string::npos) elsewhere += (elsewhere.empty() ? "" : " ") + place;
+            }
+            const bool inPlace = window.viewable && window.client.TopLeft() == client;
+            if (!inPlace) inPlaceSince = std::chrono::steady_clock::time_point::max();
+            else if (inPlaceSince == std::chrono::steady_clock::time_point::max()) inPlaceSince = now;
+            if ((inPlace && now - inPlaceSince >= kStill) || now > deadline) return elsewhere;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 };
 
@@ -51,7 +74,13 @@ TEST_P(RefreshUnderWindowManager, WindowComesBackInPlaceEveryTime) {
     int snapshotsWithWindow = 0;
     for (int refresh = 1; refresh <= 5; ++refresh) {
         SCOPED_TRACE("refresh " + std::to_string(refresh));
-        const std::string complaint = RefreshOver(PatternPicture(kScreen.width, kScreen.height, 10 + refresh), before.outer);
+        const Picture next = PatternPicture(kScreen.width, kScreen.height, 10 + refresh);
+        Session().Desktop().SetRootPicture(next, Session().Scratch(), Shadowed(before.outer));
+        Session().Desktop().CountWindowUnmaps(before.id);
+        Click(kButtonCentre);
+        EXPECT_EQ(PlacesShownUntilBackAt(before.client.TopLeft()), "")
+            << "the window shows again only where it was, not first elsewhere and then moved back";
+        const std::string complaint = WaitForPictureArea(ExpectedWindow(next), {0, 0});
         EXPECT_EQ(complaint, "") << "the window shows the new screen, and nothing of itself in it";
         if (!complaint.empty()) ++snapshotsWithWindow;
         const auto after = Session().SettledWindow();

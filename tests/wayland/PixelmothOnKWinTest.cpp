@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "ExpectedWindow.h"
@@ -20,6 +21,7 @@
 #include "KWinPickerDesktop.h"
 #include "PickerCases.h"
 #include "PickerControls.h"
+#include "XWaylandWindow.h"
 #include "ui/WindowLayout.h"
 
 namespace e2e {
@@ -79,24 +81,19 @@ protected:
             environment["DISPLAY"] = "";
         }
         program_ = std::make_unique<Process>(std::vector<std::string>{PIXELMOTH_PROGRAM}, environment);
+        if (c.xwayland) xWindow_.emplace(desktop_->ClientEnvironment());
         clientOrigin_ = FindClientOrigin();
     }
 
     // Where the window's client area is, in the program's own pixels. KWin places a Wayland
     // window at the layout's corner and draws no frame here; an X11 program places its window
-    // itself, where the X server tells.
+    // itself, where the X server tells, and may move it again while it settles.
     core::Point FindClientOrigin() {
         if (!GetParam().xwayland) return {0, 0};
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         for (;;) {
-            const CommandResult found = RunCommand(
-                {"sh", "-c", "xdotool search --onlyvisible --name '^Pixelmoth$' getwindowgeometry --shell | head -n 3"},
-                desktop_->ClientEnvironment());
-            const auto id = found.output.find("WINDOW="), x = found.output.find("X="), y = found.output.find("Y=");
-            if (found.exitCode == 0 && id != std::string::npos && x != std::string::npos && y != std::string::npos) {
-                windowId_ = found.output.substr(id + 7, found.output.find('\n', id) - id - 7);
-                return {std::stoi(found.output.substr(x + 2)), std::stoi(found.output.substr(y + 2))};
-            }
+            const core::Rect client = xWindow_->ClientRect();
+            if (!client.IsEmpty()) return client.TopLeft();
             if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the X11 window did not appear");
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -132,9 +129,7 @@ protected:
             return desktop_->Screenshot().Crop(window);
         }
         // Nothing while the window is away (during "actualize").
-        const CommandResult shot = RunCommand({"sh", "-c", "import -window " + windowId_ + " ppm:- 2>/dev/null"},
-                                             desktop_->ClientEnvironment());
-        return shot.exitCode == 0 ? Picture::FromPpm(shot.output) : Picture{};
+        return xWindow_->Pixels().value_or(Picture{});
     }
 
     std::string WaitForPictureArea(core::Point zoomOrigin) {
@@ -148,11 +143,25 @@ protected:
     }
 
     // A press and release at `client` (the program's own pixels), where the pointer then stays.
+    // Through XWayland the click goes where the window is now, and each step waits until the X
+    // server has it, as the X11 program gets it only then.
     void Click(core::Point client) {
-        const int factor = GetParam().xwayland ? GetParam().scale : 1;
-        desktop_->Input().MoveTo({(clientOrigin_.x + client.x) * factor, (clientOrigin_.y + client.y) * factor});
+        if (!GetParam().xwayland) {
+            desktop_->Input().MoveTo({clientOrigin_.x + client.x, clientOrigin_.y + client.y});
+            desktop_->Input().Press(1);
+            desktop_->Input().Release(1);
+            return;
+        }
+        const core::Rect window = xWindow_->ClientRect();
+        if (!window.IsEmpty()) clientOrigin_ = window.TopLeft();
+        const core::Point screen{clientOrigin_.x + client.x, clientOrigin_.y + client.y};
+        const int factor = GetParam().scale;
+        desktop_->Input().MoveTo({screen.x * factor, screen.y * factor});
+        xWindow_->WaitForPointer(screen);
         desktop_->Input().Press(1);
+        xWindow_->TookPress(1, screen);
         desktop_->Input().Release(1);
+        xWindow_->TookRelease(1);
     }
 
     static core::Point ZoomOriginFor(core::Point client) { return {3 * client.x - 60, 3 * (client.y - 40) - 60}; }
@@ -162,7 +171,7 @@ protected:
     std::unique_ptr<Process> program_;
     std::unique_ptr<ExpectedWindow> expected_;
     core::Point clientOrigin_;
-    std::string windowId_;
+    std::optional<XWaylandWindow> xWindow_;
     bool started_ = false;
 };
 

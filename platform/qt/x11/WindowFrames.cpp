@@ -177,6 +177,17 @@ void WindowFrames::WaitUntilHidden(unsigned long frame, std::chrono::millisecond
     }
 }
 
+void WindowFrames::WaitUntilReleased(unsigned long window, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (FrameOf(window) != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
+}
+
+void WindowFrames::MoveClient(unsigned long window, core::Point root) const {
+    ::Display* display = connection_.Display();
+    X11ErrorTrap trap(display);
+    XMoveWindow(display, window, root.x, root.y);
+}
+
 // For window managers without frame extents: the frame is the outermost ancestor below the
 // root, and the insets are the distances between its edges and ours.
 std::optional<platform::FrameInsets> WindowFrames::MeasureFromTree(unsigned long window) const {
@@ -197,6 +208,10 @@ std::optional<platform::FrameInsets> WindowFrames::MeasureFromTree(unsigned long
 std::optional<platform::FrameInsets> WindowFrames::Current(unsigned long window) const {
     if (!WindowManagerRunning()) return platform::FrameInsets{};
     if (auto extents = ReadExtents(window)) return extents;
+    // A window manager that answered the frame request publishes the extents of the windows it
+    // frames too, once it has sized the frame; until then the window tree shows a frame on its
+    // way (metacity's, first the client's size, then with the shadow it draws around it).
+    if (predicted_) return std::nullopt;
     return MeasureFromTree(window);
 }
 

@@ -29,7 +29,9 @@ public:
     // offers the request, and remembers the answer, a missing one too. Empty insets when there
     // is no window manager, or it does not answer in time.
     platform::FrameInsets Predicted();
-    // The frame of the window now, or nothing while the window manager has not framed it.
+    // The frame of the window now, or nothing while the window manager has not framed it. Read
+    // from the window's frame extents; measured from the window tree only under a window
+    // manager that did not answer the frame request.
     std::optional<platform::FrameInsets> Current(unsigned long window) const;
     // From now on, changes of `window`'s frame extents and its reparenting come to this
     // connection as events (see DrainEvents).
@@ -45,6 +47,14 @@ public:
     bool Viewable(unsigned long window) const;
     // The window manager's frame around `window`, or 0 when it has none.
     unsigned long FrameOf(unsigned long window) const;
+    // Waits, at most `timeout`, until the window manager has given `window` back to the root
+    // window after it was hidden: it puts the window there where its frame stood, and a place
+    // asked for before that is lost.
+    void WaitUntilReleased(unsigned long window, std::chrono::milliseconds timeout) const;
+    // Asks for `window`'s top-left corner at `root` (root coordinates) on this connection, past
+    // the toolkit, whose idea of the window's place may lag behind the server's and then takes
+    // the request for one already carried out.
+    void MoveClient(unsigned long window, core::Point root) const;
     // Waits, at most `timeout`, until `frame` no longer shows: a window manager takes the frame
     // of a hidden window away in its own time, and a capture must not find it there.
     void WaitUntilHidden(unsigned long frame, std::chrono::milliseconds timeout) const;
