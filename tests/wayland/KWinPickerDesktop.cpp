@@ -87,7 +87,7 @@ int KWinPickerDesktop::CloseProgram() {
 core::Rect KWinPickerDesktop::ClientRect() {
     if (!options_.xwayland) return core::Rect::FromPointSize(origin_, window_layout::WindowSize(ScreenSize()));
     const core::Rect window = xWindow_.ClientRect();
-    origin_ = window.TopLeft();
+    if (!window.IsEmpty()) origin_ = window.TopLeft();
     return window;
 }
 

@@ -33,10 +33,21 @@ unsigned ButtonBit(int button) { return button >= 1 && button <= 3 ? 1u << (butt
 }  // namespace
 
 core::Rect XWaylandWindow::ClientRect() {
-    const CommandResult found =
-        RunCommand({"sh", "-c", "xdotool search --onlyvisible --name '^Pixelmoth$' | head -n 1"}, environment_);
-    if (found.exitCode != 0 || found.output.empty()) return {};
-    const std::string id = found.output.substr(0, found.output.find('\n'));
+    // xdotool's search looks at every window in turn and ends on an X error when one goes away
+    // meanwhile (the shell makes and drops windows of its own), as if nothing were found: the
+    // search is made again then, a few times.
+    constexpr int kSearches = 5;
+    CommandResult found;
+    for (int search = 0; search < kSearches; ++search) {
+        found = RunCommand({"sh", "-c", "xdotool search --onlyvisible --name '^Pixelmoth$' 2>&1"}, environment_);
+        if (found.output.find("X Error") == std::string::npos) break;
+    }
+    if (found.exitCode != 0 || found.output.find("X Error") != std::string::npos) return {};
+    // The first line that is a window id; xdotool may say something else on its error output.
+    std::string id;
+    for (std::istringstream lines(found.output); std::getline(lines, id);)
+        if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) break;
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) return {};
     // Where the window lies on the root window: xdotool's geometry counts a window manager's
     // frame offset twice.
     const CommandResult geometry = RunCommand({"xwininfo", "-id", id}, environment_);
