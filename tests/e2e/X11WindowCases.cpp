@@ -76,7 +76,10 @@ TEST_P(X11Window, RefreshShowsTheNewScreenWithTheWindowBackInPlace) {
 }
 
 TEST_P(X11Window, RefreshLeavesTheWindowWhereTheUserMovedIt) {
-    const auto before = Session().Window();
+    // The window as a user first gets hold of it: where the window manager has put it and the
+    // program has seen it. (The program takes a move in the moments after it placed its window
+    // for the window manager's answer to that placement.)
+    const auto before = Session().SettledWindow();
     const core::Point by{70, 45};
     DesktopUser& user = Session().User();
     if (X11().Options().windowManager != WindowManager::Plain) {
